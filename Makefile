@@ -3,8 +3,12 @@ BUILD ?= build
 SAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+BENCH_BUILD ?= build-bench
+BENCH_DATA ?= build/bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all build test test-asan demo clean bench fuzz install package
+.PHONY: all build test test-asan demo clean bench fuzz fuzz-short install package
 
 all: build
 
@@ -23,5 +27,30 @@ test-asan:
 demo: build
 	bash tools/demo.sh $(BUILD)
 
+# Figures of speed, memory and terminal traffic; see docs/performance.md.
+bench: build
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNO_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_tools
+	bash bench/run.sh $(BUILD) $(BENCH_BUILD)/bench $(BENCH_DATA)
+
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
+
+# The three programs and their manual pages under $(DESTDIR)$(PREFIX).
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same (installed under /usr), written to $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Every fuzz target for FUZZ_SECONDS seconds (clang, libFuzzer); fails on any
+# finding. The corpora grow in $(FUZZ_BUILD)/fuzz-runs, not in the tree.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-short:
+	$(MAKE) fuzz FUZZ_SECONDS=10

@@ -69,6 +69,12 @@ bool ConfigReader::readConfigName(NameString* name) {
   return true;
 }
 
+bool ConfigReader::readConfigNameLine(std::string_view* line) {
+  if (atEnd()) return false;
+  *line = readLine();
+  return true;
+}
+
 std::string formatConfig(std::string_view dataPath, std::string_view bulletinPath,
                          int topCount, const std::vector<std::string>& names) {
   std::string bytes;

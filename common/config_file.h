@@ -25,7 +25,8 @@ struct ConfigSettings {
 
 // Reads the bytes of an opened VARNO.CFG by the rules all readers share: a
 // line ends at CR (an LF right behind it is passed over, a lone LF is an
-// ordinary character); character 26 ends the file.
+// ordinary character); character 26 ends the file. The bytes must outlive
+// the reader, which only looks at them.
 class ConfigReader {
  public:
   explicit ConfigReader(std::string_view bytes);
@@ -35,6 +36,9 @@ class ConfigReader {
   ConfigSettings readConfigSettings();
   // The next name (first 12 characters of the line); false at end of file.
   bool readConfigName(NameString* name);
+  // The next name line whole, however long; false at end of file. A save
+  // that keeps the names a file already holds writes them back unchanged.
+  bool readConfigNameLine(std::string_view* line);
 
  private:
   bool atEnd() const { return position_ >= bytes_.size(); }

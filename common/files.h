@@ -85,6 +85,7 @@ class ReplacementFile {
 
  private:
   Status flushBuffer();
+  Status keepModeAndSync();
 
   int fd_ = -1;
   std::string buffer_;

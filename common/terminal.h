@@ -19,7 +19,8 @@ class Terminal : public Display, public KeySource {
   // Brings the terminal up to date with the screen, restores every mode it
   // changed and, when standard output is no terminal, writes the screen's
   // rows as plain UTF-8 lines. A non-empty errorLine goes to standard error,
-  // on a terminal below the last drawn row. Safe to call more than once.
+  // on a terminal below the last drawn row, its control codes shown as
+  // their PC glyphs. Safe to call more than once; only the first call acts.
   virtual void finish(const Screen& screen, const std::string& errorLine) = 0;
 
   // The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP), or 0.

@@ -1,0 +1,95 @@
+#!/bin/bash
+# The benchmark driver behind `make bench`:
+#
+#   bench/run.sh PROGRAMS TOOLS DATA
+#
+# PROGRAMS holds the release varno, varnocfg and mkbbs; TOOLS the bench_*
+# measuring tools; DATA the boards, made once and kept there. Prints one
+# table; each figure is the median of RUNS runs (default 7), the programs
+# measured in turn within each round so that they share the machine's state.
+set -euo pipefail
+
+PROGRAMS=$(cd "$1" && pwd)
+TOOLS=$(cd "$2" && pwd)
+mkdir -p "$3"
+DATA=$(cd "$3" && pwd)
+RUNS=${RUNS:-7}
+PTY_RUNS=${PTY_RUNS:-5}
+SCRATCH=$(mktemp -d)
+trap 'rm -rf "$SCRATCH"' EXIT
+
+# --- the boards --------------------------------------------------------------
+# A board is made again only when its parameters or mkbbs's source changed.
+MKBBS_SOURCE=$(dirname "$0")/../tools/mkbbs.cc
+makeBoard() {  # NAME AREAS FILES [--rising]
+  local dir=$DATA/$1 stamp
+  stamp="$2x$3 ${4:-} $(cksum < "$MKBBS_SOURCE")"
+  if [ -f "$dir/.made" ] && [ "$(cat "$dir/.made")" = "$stamp" ]; then return; fi
+  echo "making board $1: $2 areas x $3 files ${4:-}" >&2
+  rm -rf "$dir"
+  # The figures are for N = 99.
+  "$PROGRAMS/mkbbs" --areas "$2" --files "$3" --seed 4 --top 99 ${4:-} "$dir" >/dev/null
+  echo "$stamp" > "$dir/.made"
+}
+makeBoard S 10 2000
+makeBoard L 1024 2000
+makeBoard R 1024 2000 --rising
+
+dirFiles() { find "$DATA/$1" -maxdepth 1 -iname '*.dir' | sort; }
+mapfile -t L_FILES < <(dirFiles L)
+mapfile -t R_FILES < <(dirFiles R)
+cat "${L_FILES[@]}" "${R_FILES[@]}" > /dev/null  # the page cache warm
+
+# --- timings -----------------------------------------------------------------
+# One run of a named measurement: appends "SECONDS KIB STATUS" to its file.
+timeOne() {  # NAME bench_time-arguments...
+  local name=$1
+  shift
+  "$TOOLS/bench_time" "$@" >> "$SCRATCH/$name"
+}
+printf D > "$SCRATCH/keys-D"
+for ((i = 0; i < RUNS; i++)); do
+  timeOne varnoL --cwd "$DATA/L" -- "$PROGRAMS/varno"
+  timeOne blockL -- "$TOOLS/bench_block_read" "${L_FILES[@]}"
+  timeOne catL -- cat "${L_FILES[@]}"
+  timeOne recordL -- "$TOOLS/bench_record_read" "${L_FILES[@]}"
+  timeOne varnoR --cwd "$DATA/R" -- "$PROGRAMS/varno"
+  timeOne blockR -- "$TOOLS/bench_block_read" "${R_FILES[@]}"
+  timeOne varnoS --cwd "$DATA/S" -- "$PROGRAMS/varno"
+  if [ -x "$PROGRAMS/varnocfg" ]; then
+    timeOne cfgL --cwd "$DATA/L" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
+  fi
+done
+
+# The median of column COLUMN of a measurement's file.
+median() {  # NAME COLUMN
+  [ -s "$SCRATCH/$1" ] || { echo nan; return; }
+  awk -v c="$2" '{print $c}' "$SCRATCH/$1" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'
+}
+failed() { [ -s "$SCRATCH/$1" ] && awk '$3 != 0 {bad=1} END {exit !bad}' "$SCRATCH/$1"; }
+
+# --- terminal bytes ----------------------------------------------------------
+ptyOne() {  # NAME WORD KEYS PROGRAM: appends the total, or the bytes after WORD
+  local name=$1 word=$2 keys=$3
+  shift 3
+  local out
+  # A program that does not end is killed; its run gives no figure.
+  out=$("$TOOLS/bench_pty" --cwd "$DATA/L" --keys "$keys" -- "$@") || return 0
+  awk -v w="$word" '$1 == w {print $2 " 0 0"; exit}' <<< "$out" >> "$SCRATCH/$name"
+}
+for ((i = 0; i < PTY_RUNS; i++)); do
+  ptyOne ptyVarno total "" "$PROGRAMS/varno"
+  if [ -x "$PROGRAMS/varnocfg" ]; then
+    ptyOne ptyBase total "wait D wait esc wait Q" "$PROGRAMS/varnocfg"
+    ptyOne ptyDown total "wait D wait down wait esc wait Q" "$PROGRAMS/varnocfg"
+    ptyOne ptyDownAlone down "wait D wait down wait esc wait Q" "$PROGRAMS/varnocfg"
+    ptyOne ptyPgdn total "wait D wait pgdn wait esc wait Q" "$PROGRAMS/varnocfg"
+    ptyOne ptyPgdnAlone pgdn "wait D wait pgdn wait esc wait Q" "$PROGRAMS/varnocfg"
+    # Insert after Delete, so that every row of the page changes.
+    ptyOne ptyDel total "wait D wait del wait esc wait Q" "$PROGRAMS/varnocfg"
+    ptyOne ptyIns total "wait D wait del wait ins wait esc wait Q" "$PROGRAMS/varnocfg"
+    ptyOne ptyInsAlone ins "wait D wait del wait ins wait esc wait Q" "$PROGRAMS/varnocfg"
+  fi
+done
+
+source "$(dirname "$0")/table.sh"

@@ -1,0 +1,118 @@
+#include "common/signals.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace {
+
+// A signal handler can reach nothing but these: the notes, the wake pipe
+// and the modes for an emergency restore. They are the only process-wide
+// state of the terminal layer.
+volatile sig_atomic_t gStop = 0;
+volatile sig_atomic_t gRedraw = 0;
+int gWake[2] = {-1, -1};
+volatile sig_atomic_t gEmergencyFd = -1;
+termios gEmergencyModes;
+
+constexpr std::array<int, 5> kNoted = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+constexpr std::array<int, 4> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+struct sigaction gPreviousNoted[kNoted.size()];
+struct sigaction gPreviousCrash[kCrash.size()];
+struct sigaction gPreviousPipe;
+
+void wake() {
+  int saved = errno;
+  if (gWake[1] >= 0) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(gWake[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+void onNoted(int sig) {
+  if (sig == SIGWINCH || sig == SIGCONT) {
+    gRedraw = 1;
+  } else if (gStop == 0) {
+    gStop = sig;
+  }
+  wake();
+}
+
+void onCrash(int sig, siginfo_t* info, void*) {
+  if (gEmergencyFd >= 0) tcsetattr(gEmergencyFd, TCSANOW, &gEmergencyModes);
+  for (size_t i = 0; i < kCrash.size(); ++i) {
+    if (kCrash[i] == sig) sigaction(sig, &gPreviousCrash[i], nullptr);
+  }
+  // A fault comes again when the instruction is retried, now reaching the
+  // previous handler (a sanitizer's report, or the core dump); a signal
+  // sent by someone must be raised again.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) raise(sig);
+}
+
+void openWakePipe() {
+  if (gWake[0] >= 0) return;
+  if (pipe(gWake) != 0) {
+    gWake[0] = gWake[1] = -1;
+    return;
+  }
+  for (int fd : gWake) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+}  // namespace
+
+void SignalWatch::install() {
+  if (installed_) return;
+  installed_ = true;
+  openWakePipe();
+  struct sigaction noted = {};
+  noted.sa_handler = onNoted;
+  sigemptyset(&noted.sa_mask);
+  for (size_t i = 0; i < kNoted.size(); ++i) sigaction(kNoted[i], &noted, &gPreviousNoted[i]);
+  struct sigaction crash = {};
+  crash.sa_sigaction = onCrash;
+  crash.sa_flags = SA_SIGINFO;
+  sigemptyset(&crash.sa_mask);
+  for (size_t i = 0; i < kCrash.size(); ++i) sigaction(kCrash[i], &crash, &gPreviousCrash[i]);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &gPreviousPipe);
+}
+
+void SignalWatch::uninstall() {
+  if (!installed_) return;
+  installed_ = false;
+  for (size_t i = 0; i < kNoted.size(); ++i) sigaction(kNoted[i], &gPreviousNoted[i], nullptr);
+  for (size_t i = 0; i < kCrash.size(); ++i) sigaction(kCrash[i], &gPreviousCrash[i], nullptr);
+  sigaction(SIGPIPE, &gPreviousPipe, nullptr);
+  setEmergencyModes(-1, nullptr);
+}
+
+int SignalWatch::stopSignal() { return gStop; }
+
+bool SignalWatch::takeRedraw() {
+  if (!gRedraw) return false;
+  gRedraw = 0;
+  return true;
+}
+
+int SignalWatch::wakeDescriptor() { return gWake[0]; }
+
+void SignalWatch::drainWake() {
+  char buffer[64];
+  while (gWake[0] >= 0 && read(gWake[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+void SignalWatch::setEmergencyModes(int fd, const termios* modes) {
+  gEmergencyFd = -1;
+  if (fd < 0 || modes == nullptr) return;
+  gEmergencyModes = *modes;
+  gEmergencyFd = fd;
+}

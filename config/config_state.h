@@ -1,0 +1,18 @@
+// What the configuration program holds for its whole run: the three
+// settings of VARNO.CFG and the area list with its selection flags.
+#ifndef VARNO_CONFIG_CONFIG_STATE_H
+#define VARNO_CONFIG_CONFIG_STATE_H
+
+#include <cstdint>
+
+#include "common/counted.h"
+#include "config/area_list.h"
+
+struct ConfigState {
+  PathString dataPath;
+  PathString bulletinPath;
+  int16_t topCount = 0;  // held at 99 or below by the number entry
+  AreaList areaList;
+};
+
+#endif

@@ -1,0 +1,16 @@
+// varnocfg: the operator's menu for VARNO.CFG.
+#include <iostream>
+
+#include "common/command_line.h"
+#include "common/terminal.h"
+#include "config/program.h"
+
+int main(int argc, char** argv) {
+  int answered = handleCommandLine(argc, argv, kVarnocfgProgram, std::cout, std::cerr);
+  if (answered >= 0) return answered;
+  std::unique_ptr<Terminal> terminal = Terminal::open(true);
+  Console console(terminal.get(), terminal.get());
+  ConfigResult result = runConfigProgram(console);
+  terminal->finish(console.screen(), result.error ? result.error->message("varnocfg") : "");
+  return result.exitStatus;
+}

@@ -1,0 +1,86 @@
+#include "config/program.h"
+
+#include <string>
+
+#include "common/config_file.h"
+#include "common/files.h"
+#include "config/area_selection.h"
+#include "config/config_state.h"
+#include "config/entry.h"
+#include "config/menu.h"
+#include "config/save.h"
+
+namespace {
+
+// The three settings of VARNO.CFG. Nothing here is reported: a file that
+// cannot be read leaves both paths empty and N 0, a malformed N gives 0.
+void readStartSettings(ConfigState* state) {
+  std::string contents;
+  if (!readTextFile(kConfigFileName, &contents).ok()) return;
+  ConfigSettings settings = ConfigReader(contents).readConfigSettings();
+  state->dataPath = settings.dataPath;
+  state->bulletinPath = settings.bulletinPath;
+  state->topCount = settings.topCount;
+}
+
+Outcome carryOut(Console& console, int command, ConfigState* state) {
+  switch (command) {
+    case 'A': return enterPath(console, PathSetting::kDataPath, state);
+    case 'B': return enterPath(console, PathSetting::kBulletinPath, state);
+    case 'C': return enterNumber(console, &state->topCount);
+    case 'D': return enterAreaSelection(console, state);
+    default: return Outcome::goOn();  // no command: the menu is drawn again
+  }
+}
+
+ConfigResult save(Screen& screen, const ConfigState& state) {
+  screen.setForeground(10);
+  clearMessageRows(screen);
+  screen.moveTo(1, kMessageRow);
+  screen.writeLine("Saving VARNO.CFG...");
+  Status status = saveConfig(state);
+  if (status.ok()) return ConfigResult{};
+  screen.setForeground(12);
+  screen.moveTo(1, kHintRow);
+  screen.writeLine("SAVE FAILED!");
+  return ConfigResult{status.code, status};
+}
+
+ConfigResult ending(Console& console, const Outcome& outcome) {
+  switch (outcome.kind) {
+    case Outcome::kEndOfInput:
+      showAborting(console.screen());
+      return ConfigResult{};
+    case Outcome::kStop:
+      return ConfigResult{console.stopStatus(), std::nullopt};
+    case Outcome::kFailed:
+      return ConfigResult{outcome.status.code, outcome.status};
+    case Outcome::kGoOn:
+      break;
+  }
+  return ConfigResult{};
+}
+
+}  // namespace
+
+ConfigResult runConfigProgram(Console& console) {
+  Screen& screen = console.screen();
+  ConfigState state;
+  screen.setBackground(0);
+  screen.clearScreen();
+  readStartSettings(&state);
+  for (;;) {
+    drawMenu(screen, state);
+    screen.moveTo(1, kHintRow);
+    int key = console.readKey();
+    if (key < 0) return ending(console, Outcome::fromKey(key));
+    int command = upperCasedKey(key);
+    if (command == 'Q') {
+      showAborting(screen);
+      return ConfigResult{};
+    }
+    if (command == 'S') return save(screen, state);
+    Outcome outcome = carryOut(console, command, &state);
+    if (!outcome.goesOn()) return ending(console, outcome);
+  }
+}

@@ -1,0 +1,22 @@
+// VARNOCFG as a whole: start-up, the menu loop and its commands, the save.
+// It draws on the console's screen and takes its keys from the console
+// only, so tests run it on a scripted key source.
+#ifndef VARNO_CONFIG_PROGRAM_H
+#define VARNO_CONFIG_PROGRAM_H
+
+#include <optional>
+
+#include "common/console.h"
+#include "common/status.h"
+
+struct ConfigResult {
+  int exitStatus = 0;
+  // The failed file operation whose one line the program reports.
+  std::optional<Status> error;
+};
+
+// Runs until S or Q, the end of the keys (as Q), a stop (at once, with the
+// key source's status) or a failed file operation (its DOS number).
+ConfigResult runConfigProgram(Console& console);
+
+#endif

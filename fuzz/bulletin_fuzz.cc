@@ -1,0 +1,135 @@
+// Any ranked table the scan can leave, built from the input by offers, and
+// the bulletin formatted from it. The table must be the N best offers in
+// order (ties: earliest first, count 0 never); the bulletin must carry the
+// names' bytes unchanged, list exactly the rows with a positive count among
+// rows 1 to min(N, 99), and keep its frame whatever the names hold.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/bulletin.h"
+#include "generator/top_table.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+struct Offer {
+  AreaNameString areaName;
+  NameString fileName;
+  uint16_t downloads = 0;
+};
+
+// Input: two bytes of N (signed, little-endian), then offers of a length
+// byte and the area name, a length byte and the file name, two count bytes.
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string_view text(size_t length) {
+    length = std::min(length, size_ - std::min(at_, size_));
+    std::string_view t(reinterpret_cast<const char*>(data_ + at_), length);
+    at_ += length;
+    return t;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// The rows a correct table holds: the offers with a positive count, ranked
+// by count with ties in offer order, the first n of them.
+std::vector<Offer> expectedRows(std::vector<Offer> offers, int n) {
+  std::erase_if(offers, [](const Offer& o) { return o.downloads == 0; });
+  std::stable_sort(offers.begin(), offers.end(),
+                   [](const Offer& a, const Offer& b) { return a.downloads > b.downloads; });
+  if (offers.size() > static_cast<size_t>(n)) offers.resize(static_cast<size_t>(n));
+  return offers;
+}
+
+void checkTable(const TopTable& table, const std::vector<Offer>& expected) {
+  for (int i = 1; i <= kTopRows; ++i) {
+    const TopEntry& row = table.row(i);
+    if (static_cast<size_t>(i) <= expected.size()) {
+      const Offer& want = expected[static_cast<size_t>(i) - 1];
+      check(row.count == want.downloads && row.areaName == want.areaName && row.fileName == want.fileName);
+    } else {
+      check(row.count == 0 && row.areaName.empty() && row.fileName.empty());
+    }
+  }
+}
+
+// What a row must hold, piece by piece.
+std::string expectedRow(const Offer& row, unsigned top) {
+  std::string name(row.areaName.view());
+  int nameWidth = 25 + 3 * static_cast<int>(std::count(name.begin(), name.end(), '|'));
+  std::string line = "|02\xB3 " + name.substr(0, static_cast<size_t>(nameWidth));
+  if (nameWidth > static_cast<int>(name.size())) line.append(static_cast<size_t>(nameWidth) - name.size(), ' ');
+  line += " |02\xB3 |10" + std::string(row.fileName.view()) + " |02\xB3|11";
+  std::string digits = std::to_string(row.downloads);
+  int width = countWidth(top);
+  check(width >= 1 && width <= 4);
+  if (static_cast<int>(digits.size()) <= width) line.append(static_cast<size_t>(width) - digits.size() + 1, ' ');
+  line += digits + " |02\xB3 ";
+  int bar = barLength(row.downloads, top);
+  check(bar >= 0 && bar <= 25 && (row.downloads != top || bar == 25));
+  check(bar == static_cast<int>((2500ULL * row.downloads + 99ULL * top) / (100ULL * top)));
+  for (int k = 0; k < bar; ++k) line += "|" + std::string(k % 7 == 0 ? "09" : std::to_string(9 + k % 7)) + "\xFE";
+  if (bar < 25) line.append(static_cast<size_t>(25 - bar), ' ');
+  return line + " |02\xB3\r\n";
+}
+
+std::string border(int width, char left, char joint, char right) {
+  std::string line = "|02";
+  line += left;
+  line.append(27, '\xC4') += joint;
+  line.append(14, '\xC4') += joint;
+  line.append(static_cast<size_t>(width) + 2, '\xC4') += joint;
+  line.append(27, '\xC4') += right;
+  return line + "\r\n";
+}
+
+void checkBulletin(const BulletinText& text, int n, const std::vector<Offer>& rows) {
+  unsigned top = rows.empty() ? 0 : rows.front().downloads;
+  int width = countWidth(top);
+  std::string body = "%CL|10" + std::string(23, ' ') + "VARNO v1.00 by Dovecrag Software!\r\n";
+  body += "|11" + std::string(31, ' ') + "Top |12" + std::to_string(n) + " |11Downloads\r\n";
+  body += border(width, '\xDA', '\xC2', '\xBF');
+  for (const Offer& row : rows) body += expectedRow(row, top);
+  check(text.body == body);
+  check(text.footer == border(width, '\xC0', '\xC1', '\xD9') + "%PA\r\n");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input input(data, size);
+  int16_t n = static_cast<int16_t>(input.byte() | input.byte() << 8);
+  // Mostly small tables, where the ranking has most to get wrong.
+  if (n > 0 && (n & 0x100) == 0) n = static_cast<int16_t>(n % 8 + 1);
+
+  TopTable table;
+  table.reset(n);
+  std::vector<Offer> offers;
+  while (!input.empty()) {
+    Offer offer;
+    offer.areaName.assign(input.text(input.byte() % 48));
+    offer.fileName.assign(input.text(input.byte() % 16));
+    offer.downloads = static_cast<uint16_t>(input.byte() | input.byte() << 8);
+    table.offer(offer.areaName, offer.fileName, offer.downloads);
+    offers.push_back(offer);
+  }
+  std::vector<Offer> expected = expectedRows(offers, std::clamp<int>(n, 0, kTopRows));
+  checkTable(table, expected);
+  checkBulletin(formatBulletin(n, table), n, expected);
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The bulletin, VARNO.ASC: a framed table with one row per ranked file
+// (area name, file name, count and a bar of coloured blocks scaled to the
+// top count), coloured with pipe codes for the BBS that shows it. Lines end
+// with CR LF; the file opens with "%CL" and ends with the "%PA" line.
+#ifndef VARNO_GENERATOR_BULLETIN_H
+#define VARNO_GENERATOR_BULLETIN_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+#include "generator/top_table.h"
+
+constexpr const char* kBulletinFileName = "VARNO.ASC";
+
+// The bulletin's bytes in two pieces, since the progress screen says
+// "DONE!" between the rows and the footer.
+struct BulletinText {
+  std::string body;    // title, "Top" line, top border, the rows
+  std::string footer;  // bottom border and the "%PA" line
+};
+
+// Formats the bulletin for N rows (the "Top" line shows N as given; rows 1
+// to N, at most 99, with a positive count are listed).
+BulletinText formatBulletin(int topCount, const TopTable& table);
+
+// The width of the count column's digits, 1 to 4, from the top count; a
+// five-digit count fills its column without a space before it.
+int countWidth(unsigned topCount);
+// Bar cells for a count against the top count, exactly in integers:
+// floor(25 * count / top + 0.99).
+int barLength(unsigned count, unsigned top);
+
+// Writes bulletinPath followed directly by "VARNO.ASC" as a new file renamed
+// over the old one. afterRows runs between the rows and the footer; a
+// failure it returns, like any failed file operation, leaves the previous
+// bulletin as it was and no new file behind.
+Status writeBulletin(std::string_view bulletinPath, int topCount, const TopTable& table,
+                     const std::function<Status()>& afterRows);
+
+#endif

@@ -1,0 +1,141 @@
+#include "generator/run.h"
+
+#include <array>
+#include <string>
+
+#include "common/files.h"
+#include "common/records.h"
+#include "generator/bulletin.h"
+#include "generator/progress.h"
+#include "generator/top_table.h"
+
+namespace {
+
+// How many listing records pass between two looks at the signal flag.
+constexpr uint32_t kRecordsBetweenPolls = 4096;
+
+struct Config {
+  PathString dataPath;
+  PathString bulletinPath;
+  int topCount = 0;
+  std::array<NameString, kMaxSelectedNames> selectedNames;
+  int selectedCount = 0;
+};
+
+Status signalled(const SignalPoll& pendingSignal) {
+  int signal = pendingSignal ? pendingSignal() : 0;
+  if (signal == 0) return Status::success();
+  return Status{signalStatus(signal), "", ""};
+}
+
+void showMissingConfig(Screen& screen) {
+  screen.setForeground(12);
+  screen.writeLine("VARNO.CFG Not Found!");
+  screen.writeLine("");
+  screen.setForeground(10);
+  screen.writeLine("Please run VARNOCFG.EXE to create configuration file...");
+}
+
+// The settings, then every name up to the 1024th; names beyond it are
+// neither stored nor used. N above the table's 99 rows is 99 for the whole
+// run, the bulletin's "Top" line included.
+Status parseConfig(std::string_view configPath, std::string_view bytes, Config* config) {
+  ConfigReader reader(bytes);
+  ConfigSettings settings = reader.readConfigSettings();
+  if (!settings.numberWellFormed) {
+    std::string host;
+    mapDosPath(configPath, &host);
+    return Status::error(kInvalidNumericFormat, configPath, host);
+  }
+  config->dataPath = settings.dataPath;
+  config->bulletinPath = settings.bulletinPath;
+  config->topCount = settings.topCount > kTopRows ? kTopRows : settings.topCount;
+  NameString name;
+  while (config->selectedCount < kMaxSelectedNames && reader.readConfigName(&name)) {
+    config->selectedNames[config->selectedCount++] = name;
+  }
+  return Status::success();
+}
+
+bool isSelected(const AreaRecord& area, const Config& config) {
+  bool matched = false;
+  for (int i = 0; i < config.selectedCount; ++i) {
+    if (area.listNameEquals(config.selectedNames[i].view())) matched = true;
+  }
+  return matched;
+}
+
+// Offers every record of one area's listing file, already open, to the
+// table, looking at the signal flag every few thousand records.
+Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table,
+                    const SignalPoll& pendingSignal) {
+  uint32_t sincePoll = 0;
+  while (!listing.atEnd()) {
+    const uint8_t* record;
+    Status status = listing.next(&record);
+    if (!status.ok()) return status;
+    uint16_t downloads = DirRecord::downloads(record);
+    if (table.wouldTake(downloads)) table.offer(area.areaName, DirRecord::fileName(record), downloads);
+    if (++sincePoll == kRecordsBetweenPolls) {
+      sincePoll = 0;
+      status = signalled(pendingSignal);
+      if (!status.ok()) return status;
+    }
+  }
+  return listing.close();
+}
+
+// Reads FBASES.DAT and scans, in its record order, every area whose listName
+// is selected; one listing file object serves every area.
+Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
+                 const SignalPoll& pendingSignal) {
+  RecordFile areas;
+  Status status = areas.open(std::string(config.dataPath.view()) + "\\FBASES.DAT", kAreaRecordSize);
+  if (!status.ok()) return status;
+  progress.startProgress(config.selectedCount);
+  RecordFile listing;
+  std::string listingPath;
+  while (!areas.atEnd()) {
+    if (!(status = signalled(pendingSignal)).ok()) return status;
+    const uint8_t* record;
+    if (!(status = areas.next(&record)).ok()) return status;
+    AreaRecord area = AreaRecord::decode(record);
+    if (!isSelected(area, config)) continue;
+    listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(".DIR");
+    if (!(status = listing.open(listingPath, kDirRecordSize)).ok()) return status;
+    progress.showScanning(area.listName);
+    progress.advanceProgress();
+    if (!(status = offerListing(listing, area, table, pendingSignal)).ok()) return status;
+  }
+  return areas.close();
+}
+
+}  // namespace
+
+Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath) {
+  Screen& screen = console.screen();
+  screen.clearScreen();
+  std::string bytes;
+  if (!readTextFile(configPath, &bytes).ok()) {
+    showMissingConfig(screen);
+    console.changed();
+    return Status::success();
+  }
+  Config config;
+  Status status = parseConfig(configPath, bytes, &config);
+  if (!status.ok()) return status;
+
+  ProgressScreen progress(console);
+  progress.drawProgressFrame();
+  // A full path of 40 characters has no room for the separator and stays.
+  if (!config.dataPath.endsWith('\\')) config.dataPath.append('\\');
+  TopTable table;
+  table.reset(config.topCount);
+  if (!(status = scanAreas(config, table, progress, pendingSignal)).ok()) return status;
+  if (!(status = signalled(pendingSignal)).ok()) return status;
+
+  return writeBulletin(config.bulletinPath.view(), config.topCount, table, [&] {
+    progress.showDone();
+    return signalled(pendingSignal);
+  });
+}

@@ -1,0 +1,26 @@
+// The generator's run from start to end: VARNO.CFG, the progress screen,
+// the scan of the selected areas' listing files, the bulletin.
+#ifndef VARNO_GENERATOR_RUN_H
+#define VARNO_GENERATOR_RUN_H
+
+#include <functional>
+#include <string_view>
+
+#include "common/config_file.h"
+#include "common/console.h"
+#include "common/status.h"
+
+// The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP), or 0.
+using SignalPoll = std::function<int()>;
+
+// Runs the generator on the console's screen. The result is the exit status
+// with the file it concerns: 0 at a normal end and when VARNO.CFG is
+// missing, the DOS error number of the first failed file operation, or 128
+// plus the number of a signal seen between areas or during a long listing.
+// Every failure leaves the previous bulletin as it was. configPath is the
+// DOS path of the configuration, the current directory's VARNO.CFG unless a
+// test names another.
+Status run(Console& console, const SignalPoll& pendingSignal,
+           std::string_view configPath = kConfigFileName);
+
+#endif

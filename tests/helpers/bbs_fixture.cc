@@ -1,0 +1,245 @@
+#include "tests/helpers/bbs_fixture.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace bbs {
+
+TempDir::TempDir() {
+  char name[] = "/tmp/varno-test-XXXXXX";
+  if (mkdtemp(name) == nullptr) std::abort();
+  path_ = name;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void TempDir::write(std::string_view relative, std::string_view bytes) const {
+  fs::path file = *this / relative;
+  fs::create_directories(file.parent_path());
+  writeFile(file.string(), bytes);
+}
+
+std::string TempDir::read(std::string_view relative) const { return readFile(*this / relative); }
+
+bool TempDir::exists(std::string_view relative) const {
+  std::error_code ignored;
+  return fs::exists(*this / relative, ignored);
+}
+
+void TempDir::makeDirectory(std::string_view relative) const { fs::create_directories(*this / relative); }
+
+std::vector<std::string> TempDir::list(std::string_view relative) const {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(relative.empty() ? path_ : *this / relative, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void TempDir::openToEveryone() const {
+  chmod(path_.c_str(), 0777);
+  for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+    struct stat info;
+    if (lstat(entry.path().c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      chmod(entry.path().c_str(), 0777);
+    } else if (info.st_mode & S_IWUSR) {
+      chmod(entry.path().c_str(), 0666);
+    }
+  }
+}
+
+namespace {
+
+// A counted string field: the length byte, then the text cut to capacity,
+// then filler up to the field's size.
+void putCounted(std::string* record, size_t offset, size_t capacity, std::string_view text,
+                int lengthByte) {
+  size_t kept = std::min(text.size(), capacity);
+  (*record)[offset] = static_cast<char>(lengthByte >= 0 ? lengthByte : static_cast<int>(kept));
+  record->replace(offset + 1, kept, text.substr(0, kept));
+}
+
+}  // namespace
+
+std::string areaRecord(std::string_view areaName, std::string_view listName, int areaNameLengthByte,
+                       int listNameLengthByte, uint8_t filler) {
+  std::string record(237, static_cast<char>(filler));
+  putCounted(&record, 0, 40, areaName, areaNameLengthByte);
+  putCounted(&record, 41, 12, listName, listNameLengthByte);
+  return record;
+}
+
+std::string dirRecord(std::string_view fileName, uint16_t downloads, int fileNameLengthByte,
+                      uint8_t filler) {
+  std::string record(146, static_cast<char>(filler));
+  putCounted(&record, 0, 12, fileName, fileNameLengthByte);
+  record[76] = static_cast<char>(downloads & 0xFF);
+  record[77] = static_cast<char>(downloads >> 8);
+  return record;
+}
+
+std::string configBytes(std::string_view dataPath, std::string_view bulletinPath,
+                        std::string_view topCount, const std::vector<std::string>& names) {
+  std::string bytes;
+  bytes.append(dataPath).append("\r\n").append(bulletinPath).append("\r\n").append(topCount);
+  for (const std::string& name : names) bytes.append("\r\n").append(name);
+  return bytes;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string programPath(std::string_view name) { return std::string(VARNO_BIN_DIR) + "/" + std::string(name); }
+
+namespace {
+
+// The child's environment: ours, less `unset`, with `environment` applied.
+std::vector<std::string> childEnvironment(const ProcessOptions& options) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+  auto drop = [&entries](const std::string& name) {
+    std::erase_if(entries, [&name](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+  };
+  for (const std::string& name : options.unset) drop(name);
+  for (const auto& [name, value] : options.environment) {
+    drop(name);
+    entries.push_back(name + "=" + value);
+  }
+  return entries;
+}
+
+// Runs in the child between fork and exec; only async-signal-safe calls.
+[[noreturn]] void startChild(const std::string& program, const ProcessOptions& options, char** envp,
+                             int in[2], int out[2], int err[2]) {
+  dup2(in[0], 0);
+  dup2(out[1], 1);
+  dup2(err[1], 2);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+  signal(SIGPIPE, SIG_DFL);
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  if (options.fileSizeLimit >= 0) {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  if (options.user != static_cast<uid_t>(-1)) {
+    if (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 || setuid(options.user) != 0) _exit(126);
+  }
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  execve(program.c_str(), argv, envp);
+  _exit(127);
+}
+
+// Feeds the input and drains both outputs until they close or time runs out.
+bool pump(int inFd, std::string_view input, int outFd, int errFd, ProcessResult* result,
+          std::chrono::steady_clock::time_point deadline) {
+  size_t written = 0;
+  auto closeAll = [&] {
+    for (int* fd : {&inFd, &outFd, &errFd}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+  };
+  if (input.empty()) { close(inFd); inFd = -1; }
+  while (outFd >= 0 || errFd >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      closeAll();
+      return false;
+    }
+    pollfd fds[3] = {{inFd, POLLOUT, 0}, {outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    if (poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+      closeAll();
+      return false;
+    }
+    if (inFd >= 0 && fds[0].revents) {
+      ssize_t n = write(inFd, input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 || written == input.size()) { close(inFd); inFd = -1; }
+    }
+    int* fdsToRead[2] = {&outFd, &errFd};
+    std::string* into[2] = {&result->out, &result->err};
+    for (int i = 0; i < 2; ++i) {
+      if (*fdsToRead[i] < 0 || !fds[i + 1].revents) continue;
+      char block[4096];
+      ssize_t n = read(*fdsToRead[i], block, sizeof block);
+      if (n > 0) {
+        into[i]->append(block, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(*fdsToRead[i]);
+        *fdsToRead[i] = -1;
+      }
+    }
+  }
+  closeAll();
+  return true;
+}
+
+}  // namespace
+
+ProcessResult runProgram(std::string_view program, const ProcessOptions& options) {
+  std::string path = program.find('/') == std::string_view::npos ? programPath(program) : std::string(program);
+  std::vector<std::string> environment = childEnvironment(options);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  ProcessResult result;
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
+  signal(SIGPIPE, SIG_IGN);  // a child that ends before reading its input
+  pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) startChild(path, options, envp.data(), in, out, err);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  if (!pump(in[1], options.input, out[0], err[0], &result, deadline)) {
+    result.timedOut = true;
+    kill(child, SIGKILL);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.exitStatus = 128 + WTERMSIG(status);
+  return result;
+}
+
+uid_t unprivilegedUser() { return geteuid() == 0 ? 65534 : static_cast<uid_t>(-1); }
+
+}  // namespace bbs

@@ -1,0 +1,59 @@
+// A built program running on a pseudo-terminal of 80 by 25 that the test
+// holds: everything the program sent to the terminal is kept as raw bytes,
+// standard error comes through a pipe of its own, the test may type keys,
+// signal the process and look at the terminal's modes afterwards.
+//
+//   PtyChild child;
+//   ASSERT_TRUE(child.start(bbs::programPath("varno"), dir.path()));
+//   int status = child.wait(20);
+//   EXPECT_EQ(child.modes().c_lflag, child.modesAtStart().c_lflag);
+#ifndef VARNO_TESTS_HELPERS_PTY_CHILD_H
+#define VARNO_TESTS_HELPERS_PTY_CHILD_H
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+class PtyChild {
+ public:
+  PtyChild() = default;
+  ~PtyChild();
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // Starts program (no arguments) in directory with TERM=xterm on a new
+  // terminal; its standard input and output are the terminal.
+  bool start(const std::string& program, const std::string& directory);
+
+  // Reads what the program wrote for up to milliseconds.
+  void pump(int milliseconds);
+  void type(std::string_view keys);
+  void signal(int number);
+  // True when the process holds an open file whose path ends with suffix.
+  bool holdsOpen(std::string_view suffix) const;
+  // Waits for the end, reading all the while; the exit status, or 128 plus
+  // the signal that ended it, or -1 after the timeout (the child is killed).
+  int wait(int seconds);
+
+  const std::string& output() const { return output_; }
+  const std::string& errors() const { return errors_; }
+  const termios& modesAtStart() const { return modesAtStart_; }
+  // The terminal's modes now, as the program left them.
+  termios modes() const;
+  pid_t pid() const { return pid_; }
+
+ private:
+  void drain(int fd, std::string* into);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;  // kept open, so the modes can be read after the end
+  int errorsFd_ = -1;
+  std::string output_;
+  std::string errors_;
+  termios modesAtStart_{};
+};
+
+#endif
