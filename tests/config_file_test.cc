@@ -96,7 +96,8 @@ TEST_P(ReadConfig, FollowsTheReadingRules) {
 INSTANTIATE_TEST_SUITE_P(Table, ReadConfig, testing::ValuesIn(kReadCases));
 
 TEST(ReadConfigNameLine, GivesTheWholeLineByTheSameRules) {
-  ConfigReader reader(lines({"A", "B", "1", "ABCDEFGHIJKLMNO", "", "X\x1aY"}) + "\r\n");
+  const std::string bytes = lines({"A", "B", "1", "ABCDEFGHIJKLMNO", "", "X\x1aY"}) + "\r\n";
+  ConfigReader reader(bytes);
   reader.readConfigSettings();
   std::string_view line;
   ASSERT_TRUE(reader.readConfigNameLine(&line));

@@ -326,15 +326,15 @@ TEST(TerminalTmux, GeneratorWithoutConfigurationShowsItsMessage) {
   char pattern[] = "/tmp/varno-term-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   std::string directory = pattern;
-  {
-    TmuxSession tmux;
-    ASSERT_TRUE(tmux.start(TmuxSession::quote(varno), directory));
-    ASSERT_TRUE(tmux.waitForExit(10000)) << tmux.screenText();
-    EXPECT_EQ(tmux.exitStatus(), 0);
-    std::vector<std::string> rows = tmux.rows();
-    EXPECT_EQ(rows[0], "VARNO.CFG Not Found!") << tmux.screenText();
-  }
-  std::filesystem::remove_all(directory);
+  struct Remove {
+    std::string path;
+    ~Remove() { std::filesystem::remove_all(path); }
+  } remove{directory};
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.start(TmuxSession::quote(varno), directory));
+  ASSERT_TRUE(tmux.waitForExit(10000)) << tmux.screenText();
+  EXPECT_EQ(tmux.exitStatus(), 0);
+  EXPECT_EQ(tmux.rows()[0], "VARNO.CFG Not Found!") << tmux.screenText();
 }
 
 }  // namespace
