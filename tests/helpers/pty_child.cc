@@ -124,3 +124,10 @@ termios PtyChild::modes() const {
   tcgetattr(slave_, &now);
   return now;
 }
+
+bool PtyChild::modesAsAtStart() const {
+  termios now = modes();
+  const termios& start = modesAtStart_;
+  return now.c_iflag == start.c_iflag && now.c_oflag == start.c_oflag && now.c_lflag == start.c_lflag &&
+         now.c_cflag == start.c_cflag;
+}

@@ -6,7 +6,7 @@
 //   PtyChild child;
 //   ASSERT_TRUE(child.start(bbs::programPath("varno"), dir.path()));
 //   int status = child.wait(20);
-//   EXPECT_EQ(child.modes().c_lflag, child.modesAtStart().c_lflag);
+//   EXPECT_TRUE(child.modesAsAtStart());
 #ifndef VARNO_TESTS_HELPERS_PTY_CHILD_H
 #define VARNO_TESTS_HELPERS_PTY_CHILD_H
 
@@ -42,6 +42,8 @@ class PtyChild {
   const termios& modesAtStart() const { return modesAtStart_; }
   // The terminal's modes now, as the program left them.
   termios modes() const;
+  // True when the program left the terminal's modes as it found them.
+  bool modesAsAtStart() const;
   pid_t pid() const { return pid_; }
 
  private:

@@ -1,0 +1,118 @@
+// A signal in the middle of a run: the programs run on a pseudo-terminal the
+// test holds, so the terminal's modes can be compared before and after.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/pty_child.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPreviousBulletin = "%CL the bulletin of yesterday\r\n%PA\r\n";
+
+std::vector<std::string> treeNames(const bbs::TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    names.push_back(entry.path().lexically_relative(dir.path()).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A board large enough that a scan takes a while: mkbbs's when it is built,
+// else one of the same shape written here. The bulletin goes to the board's
+// own directory.
+void writeLargeBoard(const bbs::TempDir& dir) {
+  std::string mkbbs = bbs::programPath("mkbbs");
+  if (fs::exists(mkbbs)) {
+    std::vector<std::string> words = {mkbbs, "--areas", "30", "--files", "10000", dir.path()};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    int status = -1;
+    if (posix_spawn(&pid, mkbbs.c_str(), nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    ASSERT_EQ(status, 0) << "mkbbs failed";
+  } else {
+    std::string areas;
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+      names.push_back("AREA" + std::to_string(i));
+      areas += bbs::areaRecord("Area " + std::to_string(i), names.back());
+      std::string listing;
+      for (int f = 0; f < 10000; ++f) listing += bbs::dirRecord("F" + std::to_string(f) + ".ZIP", f % 5000);
+      dir.write(names.back() + ".DIR", listing);
+    }
+    dir.write("FBASES.DAT", areas);
+    dir.write("VARNO.CFG", bbs::configBytes(".\\", ".\\", "10", names));
+  }
+  dir.write("VARNO.ASC", kPreviousBulletin);
+}
+
+struct SignalCase {
+  const char* name;
+  const char* program;
+  int signal;
+};
+
+class SignalTest : public testing::TestWithParam<SignalCase> {};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+// The generator is stopped while it holds a listing file open, signalled and
+// continued; the configuration program is signalled while it waits for a
+// key. Either way: 128 + the signal, the terminal's modes as they were, the
+// files as they were, nothing left behind.
+TEST_P(SignalTest, EndsAtOnceAndLeavesEverythingAsItWas) {
+  const SignalCase& c = GetParam();
+  bbs::TempDir dir;
+  writeLargeBoard(dir);
+  std::string config = dir.read("VARNO.CFG");
+  std::vector<std::string> before = treeNames(dir);
+
+  PtyChild child;
+  ASSERT_TRUE(child.start(bbs::programPath(c.program), dir.path()));
+  bool generator = std::string_view(c.program) == "varno";
+  bool caught = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!caught && std::chrono::steady_clock::now() < deadline) {
+    child.pump(generator ? 0 : 1);
+    caught = generator ? child.holdsOpen(".DIR") : child.output().find("Quit") != std::string::npos;
+  }
+  ASSERT_TRUE(caught) << "the program was never caught at work";
+  child.signal(SIGSTOP);
+  child.signal(c.signal);
+  child.signal(SIGCONT);
+  int status = child.wait(10);
+
+  EXPECT_EQ(status, 128 + c.signal) << child.errors();
+  EXPECT_LE(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
+  EXPECT_TRUE(child.modesAsAtStart()) << "terminal modes not restored";
+  EXPECT_EQ(dir.read("VARNO.ASC"), kPreviousBulletin);
+  EXPECT_EQ(dir.read("VARNO.CFG"), config);
+  EXPECT_EQ(treeNames(dir), before) << "a file appeared or went";
+}
+
+const SignalCase kSignalCases[] = {
+    {"GeneratorInterrupt", "varno", SIGINT},  {"GeneratorTerminate", "varno", SIGTERM},
+    {"GeneratorHangUp", "varno", SIGHUP},     {"ConfigInterrupt", "varnocfg", SIGINT},
+    {"ConfigTerminate", "varnocfg", SIGTERM}, {"ConfigHangUp", "varnocfg", SIGHUP},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, SignalTest, testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
