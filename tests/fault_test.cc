@@ -80,7 +80,7 @@ struct FaultCase {
   std::vector<const char*> screenShows = {};
   std::vector<const char*> screenLacks = {};
   const char* changes = nullptr;        // the one file that may change
-  bool diskFull = false;                // MISC is a full tmpfs
+  bool diskFull = false;                // the board lies on a full disk
 };
 
 std::string caseName(const testing::TestParamInfo<FaultCase>& info) { return info.param.name; }
@@ -88,30 +88,28 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class FaultTest : public testing::TestWithParam<FaultCase> {};
 
-// A MISC directory on a tmpfs with no room left. False where mounting is
-// not allowed.
-bool fillDisk(const bbs::TempDir& dir) {
-  std::string misc = dir / "MISC";
-  std::string kept = bbs::readFile(misc + "/VARNO.ASC");
-  if (mount("tmpfs", misc.c_str(), "tmpfs", 0, "size=16k,mode=0777") != 0) return false;
-  bbs::writeFile(misc + "/VARNO.ASC", kept);
-  // Fill the rest: the writes fail with ENOSPC once the disk is full.
-  bbs::writeFile(misc + "/FILLER", std::string(64 * 1024, 'f'));
-  return true;
+// The board's directory as a small tmpfs of its own. False where mounting
+// is not allowed.
+bool mountSmallDisk(const bbs::TempDir& dir) {
+  return mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0777") == 0;
 }
+
+// Takes the room that is left: the programs' writes then fail with ENOSPC.
+void fillDisk(const bbs::TempDir& dir) { dir.write("FILLER", std::string(128 * 1024, 'f')); }
 
 TEST_P(FaultTest, EndsRightAndKeepsTheFiles) {
   const FaultCase& c = GetParam();
   if (c.unprivileged && bbs::unprivilegedUser() == static_cast<uid_t>(-1)) GTEST_SKIP() << "needs root to drop to a user";
   bbs::TempDir dir;
-  writeBoard(dir);
-  if (c.unprivileged) dir.openToEveryone();
-  if (c.diskFull && !fillDisk(dir)) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (c.diskFull && !mountSmallDisk(dir)) GTEST_SKIP() << "cannot mount a tmpfs here";
   struct Unmount {
     std::string path;
     ~Unmount() { if (!path.empty()) umount2(path.c_str(), MNT_DETACH); }
-  } unmount{c.diskFull ? dir / "MISC" : ""};
+  } unmount{c.diskFull ? dir.path() : ""};
+  writeBoard(dir);
+  if (c.unprivileged) dir.openToEveryone();
   if (c.setup) c.setup(dir);
+  if (c.diskFull) fillDisk(dir);
   std::map<std::string, std::string> before = snapshot(dir);
 
   bbs::ProcessOptions options;
@@ -219,6 +217,9 @@ const FaultCase kConfigProgramFaults[] = {
     {.name = "CfgSaveFileSizeLimit", .program = "varnocfg", .keys = "S", .fileSizeLimit = 16,
      .status = 101, .errorFragment = "error 101 (disk write error): VARNO.CFG",
      .screenShows = {"Saving VARNO.CFG...", "SAVE FAILED!"}},
+    {.name = "CfgSaveDiskFull", .program = "varnocfg", .keys = "S",
+     .status = 101, .errorFragment = "error 101 (disk write error): VARNO.CFG", .screenShows = {"SAVE FAILED!"},
+     .diskFull = true},
     {.name = "CfgSaveDirectoryReadOnly", .program = "varnocfg",
      .setup = [](auto& d) { changeMode(d, "", 0555); }, .keys = "S", .unprivileged = true,
      .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenShows = {"SAVE FAILED!"}},

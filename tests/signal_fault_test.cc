@@ -66,6 +66,7 @@ struct SignalCase {
   const char* name;
   const char* program;
   int signal;
+  bool closeTerminal = false;  // the signal comes from the terminal going away
 };
 
 class SignalTest : public testing::TestWithParam<SignalCase> {};
@@ -74,8 +75,10 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 // The generator is stopped while it holds a listing file open, signalled and
 // continued; the configuration program is signalled while it waits for a
-// key. Either way: 128 + the signal, the terminal's modes as they were, the
-// files as they were, nothing left behind.
+// key. The signal is sent, or the terminal goes (its master side closes, as
+// when an SSH connection drops), which hangs it up. Either way: 128 + the
+// signal, the terminal's modes as they were, the files as they were,
+// nothing left behind.
 TEST_P(SignalTest, EndsAtOnceAndLeavesEverythingAsItWas) {
   const SignalCase& c = GetParam();
   bbs::TempDir dir;
@@ -83,24 +86,30 @@ TEST_P(SignalTest, EndsAtOnceAndLeavesEverythingAsItWas) {
   std::string config = dir.read("VARNO.CFG");
   std::vector<std::string> before = treeNames(dir);
 
+  // The generator runs in short slices until one ends while it holds a
+  // listing file open; the configuration program until its menu is up.
   PtyChild child;
-  ASSERT_TRUE(child.start(bbs::programPath(c.program), dir.path()));
+  ASSERT_TRUE(child.start(bbs::programPath(c.program), dir.path(), true));
   bool generator = std::string_view(c.program) == "varno";
-  bool caught = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!caught && std::chrono::steady_clock::now() < deadline) {
-    child.pump(generator ? 0 : 1);
-    caught = generator ? child.holdsOpen(".DIR") : child.output().find("Quit") != std::string::npos;
-  }
+  bool caught = child.runUntil([&] {
+    return generator ? child.holdsOpen(".DIR") : child.output().find("Quit") != std::string::npos;
+  }, 20);
   ASSERT_TRUE(caught) << "the program was never caught at work";
   child.signal(SIGSTOP);
-  child.signal(c.signal);
+  if (c.closeTerminal) {
+    child.hangUp();
+  } else {
+    child.signal(c.signal);
+  }
   child.signal(SIGCONT);
   int status = child.wait(10);
 
   EXPECT_EQ(status, 128 + c.signal) << child.errors();
   EXPECT_LE(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
-  EXPECT_TRUE(child.modesAsAtStart()) << "terminal modes not restored";
+  // A terminal that is gone takes no modes any more.
+  if (!c.closeTerminal) {
+    EXPECT_TRUE(child.modesAsAtStart()) << "terminal modes not restored";
+  }
   EXPECT_EQ(dir.read("VARNO.ASC"), kPreviousBulletin);
   EXPECT_EQ(dir.read("VARNO.CFG"), config);
   EXPECT_EQ(treeNames(dir), before) << "a file appeared or went";
@@ -110,6 +119,7 @@ const SignalCase kSignalCases[] = {
     {"GeneratorInterrupt", "varno", SIGINT},  {"GeneratorTerminate", "varno", SIGTERM},
     {"GeneratorHangUp", "varno", SIGHUP},     {"ConfigInterrupt", "varnocfg", SIGINT},
     {"ConfigTerminate", "varnocfg", SIGTERM}, {"ConfigHangUp", "varnocfg", SIGHUP},
+    {"GeneratorTerminalGone", "varno", SIGHUP, true}, {"ConfigTerminalGone", "varnocfg", SIGHUP, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, SignalTest, testing::ValuesIn(kSignalCases),

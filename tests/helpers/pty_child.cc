@@ -23,7 +23,7 @@ PtyChild::~PtyChild() {
   }
 }
 
-bool PtyChild::start(const std::string& program, const std::string& directory) {
+bool PtyChild::start(const std::string& program, const std::string& directory, bool stopped) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -47,12 +47,35 @@ bool PtyChild::start(const std::string& program, const std::string& directory) {
     setenv("TERM", "xterm", 1);
     ::signal(SIGPIPE, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
+    if (stopped) raise(SIGSTOP);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(errorPipe[1]);
   errorsFd_ = errorPipe[0];
+  if (stopped) {
+    int status = 0;
+    if (waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status)) return false;
+  }
   return true;
+}
+
+bool PtyChild::runUntil(const std::function<bool()>& done, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    kill(pid_, SIGCONT);
+    usleep(300);
+    kill(pid_, SIGSTOP);
+    int status = 0;
+    if (waitpid(pid_, &status, WUNTRACED) != pid_) return false;
+    pump(0);
+    if (!WIFSTOPPED(status)) {
+      endStatus_ = status;
+      return false;
+    }
+    if (done()) return true;
+  }
+  return false;
 }
 
 void PtyChild::drain(int fd, std::string* into) {
@@ -78,6 +101,11 @@ void PtyChild::type(std::string_view keys) {
 
 void PtyChild::signal(int number) { kill(pid_, number); }
 
+void PtyChild::hangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 bool PtyChild::holdsOpen(std::string_view suffix) const {
   std::string directory = "/proc/" + std::to_string(pid_) + "/fd";
   DIR* dir = opendir(directory.c_str());
@@ -96,8 +124,8 @@ bool PtyChild::holdsOpen(std::string_view suffix) const {
 
 int PtyChild::wait(int seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  for (;;) {
+  int status = endStatus_;
+  while (endStatus_ < 0) {
     pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) break;
     if (std::chrono::steady_clock::now() > deadline) {

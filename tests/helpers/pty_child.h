@@ -13,6 +13,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,13 +25,23 @@ class PtyChild {
   PtyChild& operator=(const PtyChild&) = delete;
 
   // Starts program (no arguments) in directory with TERM=xterm on a new
-  // terminal; its standard input and output are the terminal.
-  bool start(const std::string& program, const std::string& directory);
+  // terminal; its standard input and output are the terminal. A program
+  // started stopped runs only in the slices that runUntil gives it.
+  bool start(const std::string& program, const std::string& directory, bool stopped = false);
+
+  // Lets a stopped program run in short slices, stopping it after each,
+  // until done() holds while it stands still (true) or it ends or time runs
+  // out (false). So a test can catch a fast program in the middle of its
+  // work however busy the machine is.
+  bool runUntil(const std::function<bool()>& done, int seconds);
 
   // Reads what the program wrote for up to milliseconds.
   void pump(int milliseconds);
   void type(std::string_view keys);
   void signal(int number);
+  // Closes the terminal's master side, as a dropped connection does: the
+  // program's terminal is hung up.
+  void hangUp();
   // True when the process holds an open file whose path ends with suffix.
   bool holdsOpen(std::string_view suffix) const;
   // Waits for the end, reading all the while; the exit status, or 128 plus
@@ -50,6 +61,7 @@ class PtyChild {
   void drain(int fd, std::string* into);
 
   pid_t pid_ = -1;
+  int endStatus_ = -1;  // the raw wait status once the child ended in runUntil
   int master_ = -1;
   int slave_ = -1;  // kept open, so the modes can be read after the end
   int errorsFd_ = -1;

@@ -1,6 +1,7 @@
 #include "tests/helpers/tmux.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -45,7 +46,19 @@ std::string runCapture(const std::vector<std::string>& argv, int* status) {
   std::string output;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
+  // A tmux command answers at once; one that still holds the pipe after ten
+  // seconds is stuck, and the test must fail rather than hang.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{out[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+      if (spawned == 0) kill(pid, SIGKILL);
+      break;
+    }
+    if ((n = read(out[0], buffer, sizeof buffer)) <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
   close(out[0]);
   int result = -1;
   if (spawned == 0) waitpid(pid, &result, 0);

@@ -1,0 +1,141 @@
+// The configuration program's area loader on a board made from the input in
+// a scratch directory: a VARNO.CFG of any bytes (the loader only reads it)
+// and an FBASES.DAT whose areas take their listNames from that file or from
+// the input, with odd length bytes and a short last record. The outcome
+// must be what the rules give: 106 for a malformed number once an area is
+// read, 100 for a short record, else the first 1024 areas in file order,
+// each selected exactly when a saved name equals its listName.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/config_file.h"
+#include "common/records.h"
+#include "config/area_list.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string text(size_t length) {
+    length = std::min(length, size_ - std::min(at_, size_));
+    std::string t(reinterpret_cast<const char*>(data_ + at_), length);
+    at_ += length;
+    return t;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string record(std::string_view areaName, std::string_view listName, int lengthByte, char filler) {
+  std::string bytes(kAreaRecordSize, filler);
+  bytes[0] = static_cast<char>(std::min<size_t>(areaName.size(), 40));
+  bytes.replace(1, std::min<size_t>(areaName.size(), 40), areaName.substr(0, 40));
+  bytes[41] = static_cast<char>(lengthByte >= 0 ? lengthByte : static_cast<int>(std::min<size_t>(listName.size(), 12)));
+  bytes.replace(42, std::min<size_t>(listName.size(), 12), listName.substr(0, 12));
+  return bytes;
+}
+
+std::string& scratchDirectory() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string& base = scratchDirectory();
+  base = fs::exists("/dev/shm") ? "/dev/shm/varno-loader-fuzz-XXXXXX" : "/tmp/varno-loader-fuzz-XXXXXX";
+  check(mkdtemp(base.data()) != nullptr);
+  check(chdir(base.c_str()) == 0);
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(scratchDirectory(), ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  uint8_t flags = in.byte();
+  std::string config = in.text(in.byte() | (in.byte() & 0x03) << 8);
+
+  // What the rules say VARNO.CFG holds.
+  ConfigReader reader(config);
+  bool wellFormed = reader.readConfigSettings().numberWellFormed;
+  std::vector<std::string> saved;
+  NameString name;
+  while (reader.readConfigName(&name)) saved.emplace_back(name.view());
+
+  std::string bases;
+  // Now and then more than the list holds: the loader stops at 1024.
+  int areas = (flags & 0x18) == 0x18 ? 1024 + in.byte() % 4 : in.byte() % 8;
+  for (int i = 0; i < areas; ++i) {
+    uint8_t pick = i < 8 ? in.byte() : 0;
+    std::string listName = (pick & 0x80) && !saved.empty() ? saved[pick % saved.size()] : in.text(pick % 14);
+    int lengthByte = (pick & 0x40) ? in.byte() : -1;
+    bases += record(in.text(i < 8 ? in.byte() % 48 : 0), listName, lengthByte, static_cast<char>(flags));
+  }
+  bool shortRecord = flags & 0x04;
+  if (shortRecord) bases += in.text(1 + in.byte() % 236);
+  shortRecord = shortRecord && bases.size() % kAreaRecordSize != 0;
+
+  fs::remove_all("DATA");
+  fs::create_directory("DATA");
+  writeFile("DATA/FBASES.DAT", bases);
+  bool haveConfig = !(flags & 0x01);
+  if (haveConfig) {
+    writeFile("VARNO.CFG", config);
+  } else {
+    fs::remove("VARNO.CFG");
+  }
+
+  auto list = std::make_unique<AreaList>();
+  Status status = loadAreaList("DATA\\", list.get());
+  int whole = static_cast<int>(bases.size() / kAreaRecordSize);
+  if (haveConfig && !wellFormed && whole > 0) {
+    check(status.code == 106);
+  } else if (shortRecord && whole < kMaxAreas) {
+    check(status.code == 100);
+  } else {
+    check(status.ok());
+    check(list->areaCount == std::min(whole, kMaxAreas));
+    for (int i = 1; i <= list->areaCount; ++i) {
+      const AreaEntry& entry = list->at(i);
+      check(entry.listName.length <= 12 && entry.areaName.length <= 40);
+      // The stored listName: its length byte and the bytes of its field.
+      size_t field = static_cast<size_t>(i - 1) * kAreaRecordSize + AreaRecord::kListNameOffset;
+      size_t length = static_cast<uint8_t>(bases[field]);
+      std::string_view stored = std::string_view(bases).substr(field + 1, std::min<size_t>(length, 12));
+      bool selected = false;
+      for (const std::string& s : saved) selected = selected || (haveConfig && length <= 12 && s == stored);
+      check((entry.selectFlag == 'Y') == selected);
+    }
+  }
+  return 0;
+}
