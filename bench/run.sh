@@ -41,7 +41,7 @@ mapfile -t R_FILES < <(dirFiles R)
 cat "${L_FILES[@]}" "${R_FILES[@]}" > /dev/null  # the page cache warm
 
 # --- timings -----------------------------------------------------------------
-# One run of a named measurement: appends "SECONDS KIB STATUS" to its file.
+# One run of a named measurement: appends the line of bench_time to its file.
 timeOne() {  # NAME bench_time-arguments...
   local name=$1
   shift

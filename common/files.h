@@ -51,6 +51,10 @@ class RecordFile {
   // call; fails with 100 when fewer bytes than a record are left or the read
   // fails.
   Status next(const uint8_t** record);
+  // The whole records that follow, as many as the block in memory holds (at
+  // least one): *records points at *count records in a row, valid until the
+  // next call. Fails as next does. One call per block, not per record.
+  Status nextRecords(const uint8_t** records, size_t* count);
   Status close();
 
  private:

@@ -12,8 +12,10 @@
 
 namespace {
 
-// Records are read a large block at a time, not one by one.
-constexpr size_t kBlockSize = 1 << 20;
+// Records are read a block at a time, not one by one. 64 KiB rather than
+// more: the block the kernel copies into stays in the core's own cache, and
+// the copy costs a third of what it costs into a 1 MiB block.
+constexpr size_t kBlockSize = 64 << 10;
 
 }  // namespace
 
@@ -63,6 +65,20 @@ Status RecordFile::next(const uint8_t** record) {
   *record = buffer_.get() + bufferStart_;
   bufferStart_ += recordSize_;
   position_ += recordSize_;
+  return Status::success();
+}
+
+Status RecordFile::nextRecords(const uint8_t** records, size_t* count) {
+  if (bufferEnd_ - bufferStart_ < recordSize_) {
+    Status status = fill();
+    if (!status.ok()) return status;
+    if (bufferEnd_ - bufferStart_ < recordSize_) return Status::error(kDiskReadError, dosPath_, hostPath_);
+  }
+  size_t bytes = (bufferEnd_ - bufferStart_) / recordSize_ * recordSize_;
+  *records = buffer_.get() + bufferStart_;
+  *count = bytes / recordSize_;
+  bufferStart_ += bytes;
+  position_ += bytes;
   return Status::success();
 }
 

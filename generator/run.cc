@@ -71,12 +71,17 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
                     const SignalPoll& pendingSignal) {
   uint32_t sincePoll = 0;
   while (!listing.atEnd()) {
-    const uint8_t* record;
-    Status status = listing.next(&record);
+    const uint8_t* records;
+    size_t count;
+    Status status = listing.nextRecords(&records, &count);
     if (!status.ok()) return status;
-    uint16_t downloads = DirRecord::downloads(record);
-    if (table.wouldTake(downloads)) table.offer(area.areaName, DirRecord::fileName(record), downloads);
-    if (++sincePoll == kRecordsBetweenPolls) {
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* record = records + i * kDirRecordSize;
+      uint16_t downloads = DirRecord::downloads(record);
+      if (table.wouldTake(downloads)) table.offer(area.areaName, DirRecord::fileName(record), downloads);
+    }
+    sincePoll += static_cast<uint32_t>(count);
+    if (sincePoll >= kRecordsBetweenPolls) {
       sincePoll = 0;
       status = signalled(pendingSignal);
       if (!status.ok()) return status;

@@ -32,7 +32,7 @@ class TopTable {
   // Whether offer would take a file with this count in: the one comparison
   // most records end at, so a caller can skip decoding the rest.
   bool wouldTake(uint16_t downloads) const {
-    return rows_ > 0 && downloads > entries_[order_[rows_ - 1]].count;
+    return rows_ > 0 && downloads > counts_[rows_ - 1];
   }
 
   int rowsInUse() const { return rows_; }
@@ -45,6 +45,9 @@ class TopTable {
   // moves at most N one-byte slot numbers, never whole rows.
   std::array<TopEntry, kTopRows> entries_;
   std::array<uint8_t, kTopRows> order_;
+  // The counts again, in rank order: finding a new file's rank reads these
+  // 198 bytes, by halving, instead of one row per rank.
+  std::array<uint16_t, kTopRows> counts_{};
   int rows_ = 0;
 };
 
