@@ -59,6 +59,14 @@ void writeLargeBoard(const bbs::TempDir& dir) {
     dir.write("FBASES.DAT", areas);
     dir.write("VARNO.CFG", bbs::configBytes(".\\", ".\\", "10", names));
   }
+  // Each listing then runs on into millions of empty records, held as a
+  // hole in the file: the scan lasts seconds however fast the machine or
+  // however loaded, so the test always finds it at work, at no cost on disk.
+  constexpr uintmax_t kEmptyRecords = 20'000'000;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().extension() != ".DIR") continue;
+    fs::resize_file(entry.path(), fs::file_size(entry.path()) + kEmptyRecords * 146);
+  }
   dir.write("VARNO.ASC", kPreviousBulletin);
 }
 
