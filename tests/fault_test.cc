@@ -75,6 +75,7 @@ struct FaultCase {
   std::string keys = "";       // standard input (varnocfg's keys)
   bool unprivileged = false;   // run as an ordinary user
   long long fileSizeLimit = -1;
+  long long openFilesLimit = -1;
   int status = 0;
   const char* errorFragment = nullptr;  // nullptr: standard error stays empty
   std::vector<const char*> screenShows = {};
@@ -116,6 +117,7 @@ TEST_P(FaultTest, EndsRightAndKeepsTheFiles) {
   options.directory = dir.path();
   options.input = c.keys;
   options.fileSizeLimit = c.fileSizeLimit;
+  options.openFilesLimit = c.openFilesLimit;
   options.timeoutSeconds = 20;
   if (c.unprivileged) options.user = bbs::unprivilegedUser();
   bbs::ProcessResult result = bbs::runProgram(c.program, options);
@@ -191,6 +193,9 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "ListingShortRecord", .program = "varno", .setup = [](auto& d) { appendBytes(d, "DATA/MIDDLE.DIR", 145); },
      .status = 100, .errorFragment = "error 100 (disk read error): DATA\\MIDDLE.DIR",
      .screenShows = {"Scanning MIDDLE.DIR"}},
+    // Room for the standard files and FBASES.DAT, none for a listing beside it.
+    {.name = "TooManyOpenFiles", .program = "varno", .openFilesLimit = 4,
+     .status = 4, .errorFragment = "error 4 (too many open files): DATA\\FIRST.DIR", .screenLacks = {"Scanning"}},
     {.name = "BulletinDirectoryMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "MISC"); },
      .status = 3, .errorFragment = "error 3 (path not found): MISC\\VARNO.ASC",
      .screenShows = {"Scanning LAST.DIR"}, .screenLacks = {"DONE!"}},

@@ -147,12 +147,19 @@ std::vector<std::string> childEnvironment(const ProcessOptions& options) {
   dup2(out[1], 1);
   dup2(err[1], 2);
   for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+  // The program starts with the three standard files only, as from a shell.
+  close_range(3, ~0U, 0);
   signal(SIGPIPE, SIG_DFL);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   if (options.fileSizeLimit >= 0) {
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  if (options.openFilesLimit >= 0) {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.openFilesLimit);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
   }
   if (options.user != static_cast<uid_t>(-1)) {
     if (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 || setuid(options.user) != 0) _exit(126);

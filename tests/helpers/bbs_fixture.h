@@ -79,6 +79,7 @@ struct ProcessOptions {
   std::vector<std::string> unset;
   std::string input;             // fed to standard input, then closed
   long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes for the child; -1 none
+  long long openFilesLimit = -1; // RLIMIT_NOFILE for the child; -1 none
   uid_t user = static_cast<uid_t>(-1);  // run as this user (and its group = uid)
   int timeoutSeconds = 30;       // then the child is killed
 };
