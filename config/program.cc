@@ -33,11 +33,15 @@ Outcome carryOut(Console& console, int command, ConfigState* state) {
   }
 }
 
-ConfigResult save(Screen& screen, const ConfigState& state) {
+ConfigResult save(Console& console, const ConfigState& state) {
+  Screen& screen = console.screen();
   screen.setForeground(10);
   clearMessageRows(screen);
   screen.moveTo(1, kMessageRow);
   screen.writeLine("Saving VARNO.CFG...");
+  // On the terminal before the file work starts: a slow or stuck disk must
+  // not leave the operator looking at the menu.
+  console.flush();
   Status status = saveConfig(state);
   if (status.ok()) return ConfigResult{};
   screen.setForeground(12);
@@ -79,7 +83,7 @@ ConfigResult runConfigProgram(Console& console) {
       showAborting(screen);
       return ConfigResult{};
     }
-    if (command == 'S') return save(screen, state);
+    if (command == 'S') return save(console, state);
     Outcome outcome = carryOut(console, command, &state);
     if (!outcome.goesOn()) return ending(console, outcome);
   }

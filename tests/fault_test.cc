@@ -98,8 +98,17 @@ bool mountSmallDisk(const bbs::TempDir& dir) {
 // Takes the room that is left: the programs' writes then fail with ENOSPC.
 void fillDisk(const bbs::TempDir& dir) { dir.write("FILLER", std::string(128 * 1024, 'f')); }
 
+// The sanitizers' runtime opens files of its own (/proc/self/maps), which a
+// limit on descriptors takes from it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_P(FaultTest, EndsRightAndKeepsTheFiles) {
   const FaultCase& c = GetParam();
+  if (c.openFilesLimit >= 0 && kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   if (c.unprivileged && bbs::unprivilegedUser() == static_cast<uid_t>(-1)) GTEST_SKIP() << "needs root to drop to a user";
   bbs::TempDir dir;
   if (c.diskFull && !mountSmallDisk(dir)) GTEST_SKIP() << "cannot mount a tmpfs here";

@@ -2,6 +2,9 @@
 // message rows, Q, S and the ends of the keys.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "tests/helpers/bbs_fixture.h"
 #include "tests/helpers/scripted_keys.h"
 
@@ -140,6 +143,38 @@ TEST_F(MenuTest, SaveAfterAStartWithoutConfigWritesFiveBytes) {
   EXPECT_EQ(r.screen.cell(1, 11).attribute.foreground(), 10);
   EXPECT_EQ(r.screen.row(), 12);
   EXPECT_EQ(r.screen.column(), 1);
+}
+
+// Notes, each time the screen is brought to the terminal, whether the save
+// message was there while VARNO.CFG still held its old bytes.
+class SaveMessageWatch : public Display {
+ public:
+  SaveMessageWatch(const bbs::TempDir& dir, std::string oldBytes)
+      : dir_(dir), oldBytes_(std::move(oldBytes)) {}
+  void changed(const Screen&) override {}
+  void flush(const Screen& screen) override {
+    bool oldFile = dir_.read("VARNO.CFG") == oldBytes_;
+    if (screen.rowText(11) == "Saving VARNO.CFG..." && oldFile) shownBeforeWrite = true;
+  }
+  bool shownBeforeWrite = false;
+
+ private:
+  const bbs::TempDir& dir_;
+  std::string oldBytes_;
+};
+
+TEST_F(MenuTest, SaveMessageReachesTheTerminalBeforeTheFileIsWritten) {
+  const std::string old = "OLD\\\r\n\r\n3";
+  bbs.write("VARNO.CFG", old);
+  SaveMessageWatch watch(bbs, old);
+  ScriptedKeys keys("c7\rS");
+  Console console(&keys, &watch);
+  {
+    InDirectory here(bbs.path());
+    EXPECT_EQ(runConfigProgram(console).exitStatus, 0);
+  }
+  EXPECT_TRUE(watch.shownBeforeWrite);
+  EXPECT_EQ(bbs.read("VARNO.CFG"), "OLD\\\r\n\r\n7");
 }
 
 // The keys can run out, or the terminal go, wherever the program waits: the
