@@ -7,15 +7,16 @@ const std::string_view kFileErrorStatuses =
     "Exit status:\n"
     "  0        done (also when VARNO.CFG is missing)\n"
     "  2        file not found; also an unknown command-line argument\n"
-    "  3        path not found (a directory on the way is missing)\n"
+    "  3        path not found (a directory on the way is missing or no directory)\n"
     "  4        too many open files\n"
     "  5        access denied (also a directory where a file should be)\n"
     "  100      disk read error (a record file cut short, a failed read)\n"
     "  101      disk write error (disk full, file too large)\n"
     "  106      invalid numeric format (line 3 of VARNO.CFG)\n"
     "  128+n    ended by signal n (130 after Ctrl-C)\n"
-    "A failed file operation prints one line to standard error naming the\n"
-    "error, the DOS path and the host path it mapped to.\n";
+    "A failed file operation prints one line to standard error,\n"
+    "  PROGRAM: error N (MEANING): DOS-PATH (HOST-PATH)\n"
+    "naming the DOS path as configured and the host path it mapped to.\n";
 
 const ProgramInfo kVarnoProgram = {
     "varno",
@@ -25,10 +26,12 @@ const ProgramInfo kVarnoProgram = {
     "(line 1 the BBS data directory, line 2 the bulletin directory, line 3 how\n"
     "many files to rank, then the listing names of the selected areas), reads\n"
     "FBASES.DAT and the .DIR file of every selected area from the data\n"
-    "directory, and replaces VARNO.ASC in the bulletin directory. The BBS's\n"
-    "files are only read. Without VARNO.CFG it says so and ends with status 0.\n"
-    "On a terminal it shows a progress screen; otherwise it prints the final\n"
-    "screen as plain text lines (what a cron mail shows).\n",
+    "directory, and replaces VARNO.ASC in the bulletin directory (a new file\n"
+    "renamed over the old one, keeping its permission bits). The BBS's files\n"
+    "are only read. Without VARNO.CFG it says so and ends with status 0.\n"
+    "On a terminal it shows a progress screen; elsewhere (a pipe, cron, TERM\n"
+    "unset or dumb) it prints the final screen as plain text lines, which is\n"
+    "what a cron mail shows.\n",
     kFileErrorStatuses,
 };
 
@@ -41,7 +44,9 @@ const ProgramInfo kVarnocfgProgram = {
     "(Enter toggles one, Insert selects all, Delete none, Esc goes back), S save\n"
     "VARNO.CFG and quit, Q quit without saving. Reads and writes VARNO.CFG in\n"
     "the current directory and reads FBASES.DAT from the data path; never\n"
-    "writes the BBS's files.\n",
+    "writes the BBS's files. A failed save shows SAVE FAILED! and keeps the old\n"
+    "VARNO.CFG. Keys may come from a pipe, whose end acts as Q (status 0);\n"
+    "outside a terminal the final screen is printed as plain text lines.\n",
     kFileErrorStatuses,
 };
 
@@ -50,9 +55,10 @@ namespace {
 constexpr const char* kPathMapping =
     "Paths in VARNO.CFG are DOS paths. On Linux a leading drive X: stands for\n"
     "the directory in the environment variable VARNO_DRIVE_X (VARNO_DRIVE_A to\n"
-    "VARNO_DRIVE_Z), or / when it is not set; \\ and / both separate names;\n"
-    "doubled separators count once; each name is found without regard to case;\n"
-    "a path without a leading separator is relative to the current directory.\n";
+    "VARNO_DRIVE_Z), or / when it is not set or empty; \\ and / both separate\n"
+    "names; doubled separators count once; each name is found exactly, else\n"
+    "without regard to case; a path without a leading separator is relative to\n"
+    "the current directory, or to the drive's directory when it has a drive.\n";
 
 }  // namespace
 

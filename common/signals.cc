@@ -22,6 +22,7 @@ constexpr std::array<int, 4> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 struct sigaction gPreviousNoted[kNoted.size()];
 struct sigaction gPreviousCrash[kCrash.size()];
 struct sigaction gPreviousPipe;
+struct sigaction gPreviousFileSize;
 
 void wake() {
   int saved = errno;
@@ -83,6 +84,9 @@ void SignalWatch::install() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &gPreviousPipe);
+  // A size limit on the file that takes the screen makes its writes fail;
+  // it must not kill the program before it can end in order.
+  sigaction(SIGXFSZ, &ignore, &gPreviousFileSize);
 }
 
 void SignalWatch::uninstall() {
@@ -91,6 +95,7 @@ void SignalWatch::uninstall() {
   for (size_t i = 0; i < kNoted.size(); ++i) sigaction(kNoted[i], &gPreviousNoted[i], nullptr);
   for (size_t i = 0; i < kCrash.size(); ++i) sigaction(kCrash[i], &gPreviousCrash[i], nullptr);
   sigaction(SIGPIPE, &gPreviousPipe, nullptr);
+  sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
   setEmergencyModes(-1, nullptr);
 }
 
