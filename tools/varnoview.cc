@@ -22,7 +22,8 @@ const ProgramInfo kVarnoviewProgram = {
     "the background; the board's display codes %CL and %PA are not shown.\n"
     "  --html          write one self-contained HTML page instead\n"
     "  --color=WHEN    colours on the terminal: auto (the default: only when\n"
-    "                  standard output is a terminal), always or never\n"
+    "                  standard output is a terminal, TERM is set and not\n"
+    "                  dumb, and NO_COLOR is unset or empty), always or never\n"
     "FILE is found like the paths of VARNO.CFG, so C:\\BBS\\VARNO.ASC works too.\n",
     "Exit status:\n"
     "  0        shown\n"
