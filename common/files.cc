@@ -42,13 +42,15 @@ ssize_t readRetrying(int fd, void* buffer, size_t size) {
 using files_host::openForReading;
 using files_host::readRetrying;
 
-Status readTextFile(std::string_view dosPath, std::string* contents) {
+Status readTextFile(std::string_view dosPath, std::string* contents, bool* opened) {
+  if (opened) *opened = false;
   std::string host;
   Status status = mapDosPath(dosPath, &host);
   if (!status.ok()) return status;
   int fd;
   status = openForReading(dosPath, host, &fd);
   if (!status.ok()) return status;
+  if (opened) *opened = true;
   contents->clear();
   char block[1 << 14];
   for (;;) {

@@ -29,7 +29,9 @@
 Status mapDosPath(std::string_view dosPath, std::string* host);
 
 // Opens a text file for reading and reads all of it. A directory fails with 5.
-Status readTextFile(std::string_view dosPath, std::string* contents);
+// *opened, when given, tells a failed open (the file is as good as missing)
+// from a read or close that failed after it.
+Status readTextFile(std::string_view dosPath, std::string* contents, bool* opened = nullptr);
 
 // Opens a file for reading only and closes it again: the probes of the
 // configuration program. "NUL" opens in every existing directory.

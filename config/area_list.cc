@@ -11,9 +11,9 @@ namespace {
 // open, or a malformed number on line 3, ends the run.
 Status markFromConfig(const AreaRecord& record, AreaEntry* entry) {
   std::string contents;
-  Status status = readTextFile(kConfigFileName, &contents);
-  if (status.code == kDiskReadError) return status;
-  if (!status.ok()) return Status::success();
+  bool opened = false;
+  Status status = readTextFile(kConfigFileName, &contents, &opened);
+  if (!status.ok()) return opened ? status : Status::success();
   ConfigReader reader(contents);
   if (!reader.readConfigSettings().numberWellFormed) {
     std::string host;

@@ -121,13 +121,18 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   Screen& screen = console.screen();
   screen.clearScreen();
   std::string bytes;
-  if (!readTextFile(configPath, &bytes).ok()) {
+  bool opened = false;
+  Status status = readTextFile(configPath, &bytes, &opened);
+  // Only a file that cannot be opened is missing; one that opens and then
+  // fails to be read ends the run like any other failed file operation.
+  if (!status.ok() && !opened) {
     showMissingConfig(screen);
     console.changed();
     return Status::success();
   }
+  if (!status.ok()) return status;
   Config config;
-  Status status = parseConfig(configPath, bytes, &config);
+  status = parseConfig(configPath, bytes, &config);
   if (!status.ok()) return status;
 
   ProgressScreen progress(console);

@@ -184,6 +184,22 @@ TEST_F(Files, TextFileErrorsCarryTheirNumbers) {
   EXPECT_EQ(contents, "");
 }
 
+// A file that cannot be opened is as good as missing; one that opens and
+// then fails to be read is not, and its caller must be able to tell.
+TEST_F(Files, TextFileTellsAFailedOpenFromAFailedRead) {
+  std::string contents;
+  bool opened = true;
+  EXPECT_EQ(readTextFile("C:\\RG\\DATA\\NOPE.CFG", &contents, &opened).code, kFileNotFound);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(readTextFile("C:\\RG\\DATA", &contents, &opened).code, kAccessDenied);
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(symlink("/proc/self/mem", host("MEM.CFG").c_str()), 0);
+  EXPECT_EQ(readTextFile("MEM.CFG", &contents, &opened).code, kDiskReadError);
+  EXPECT_TRUE(opened);
+  ASSERT_TRUE(readTextFile("C:\\BOTH\\NAME.TXT", &contents, &opened).ok());
+  EXPECT_TRUE(opened);
+}
+
 TEST_F(Files, TheErrorLineNamesNumberMeaningAndBothPaths) {
   RecordFile file;
   Status status = file.open("C:\\RG\\DATA\\\\MISSING.DAT", kAreaRecordSize);

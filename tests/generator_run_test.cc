@@ -179,6 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
                     5, "DATA\\\\FBASES.DAT", "DATA/FBASES.DAT", -1, true},
         FailureCase{"malformed number", [](bbs::TempDir& b) { writeConfig(b, "DATA", "1x"); },
                     106, "VARNO.CFG", "VARNO.CFG"},
+        // Opens as a regular file, but reading its first bytes fails: it is
+        // there, so it is no missing configuration.
+        FailureCase{"VARNO.CFG opens but cannot be read",
+                    [](bbs::TempDir& b) {
+                      unlink((b / "VARNO.CFG").c_str());
+                      ASSERT_EQ(symlink("/proc/self/mem", (b / "VARNO.CFG").c_str()), 0);
+                    },
+                    100, "VARNO.CFG", "VARNO.CFG"},
         FailureCase{"FBASES.DAT not a whole number of records",
                     [](bbs::TempDir& b) {
                       b.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES") +
@@ -375,6 +383,23 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"no selected names: no rows, nothing divides", {"GAMES"}, {}, {}, 0},
         MatchCase{"an unmatched name leaves the bar short", {"GAMES"}, {"GAMES", "NONE"}, {"A.ZIP"}, 25}),
     [](const testing::TestParamInfo<MatchCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(RunInProcess, MissingConfigScreenHasItsColoursAndLeavesTheCursorOnRow4) {
+  Status status = run(console, nullptr, bbs / "NOSUCH.CFG");
+  ASSERT_TRUE(status.ok()) << status.message("varno");
+  const Screen& screen = console.screen();
+  EXPECT_EQ(screen.rowText(1), "VARNO.CFG Not Found!");
+  EXPECT_EQ(screen.rowText(2), "");
+  EXPECT_EQ(screen.rowText(3), "Please run VARNOCFG.EXE to create configuration file...");
+  EXPECT_EQ(screen.lastUsedRow(), 3);
+  EXPECT_EQ(screen.cell(1, 1).attribute.foreground(), 12);
+  EXPECT_EQ(screen.cell(20, 1).attribute.foreground(), 12);
+  EXPECT_EQ(screen.cell(1, 3).attribute.foreground(), 10);
+  EXPECT_EQ(screen.cell(55, 3).attribute.foreground(), 10);
+  EXPECT_TRUE(screen.cell(1, 1).attribute.defaultBackground());
+  EXPECT_EQ(std::make_pair(screen.column(), screen.row()), std::make_pair(1, 4));
+  EXPECT_EQ(bbs.read("MISC/VARNO.ASC"), kOldBulletin);
+}
 
 TEST_F(RunInProcess, SameFileInTwoAreasKeepsEachAreasName) {
   bbs.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES") + bbs::areaRecord("Spiele", "GAMES"));
