@@ -1,6 +1,12 @@
 #include "common/raw_mode.h"
 
 #include <errno.h>
+#include <unistd.h>
+
+bool TerminalModes::inForeground(int fd) {
+  pid_t group = tcgetpgrp(fd);
+  return group == -1 || group == getpgrp();
+}
 
 bool TerminalModes::save(int fd) {
   termios modes;
@@ -28,7 +34,20 @@ bool TerminalModes::enterNoEcho() {
   return apply(quiet);
 }
 
+void TerminalModes::reenter() {
+  if (!entered_) return;
+  // Continued in the background (bg), the terminal is the shell's: setting
+  // modes would stop the program (SIGTTOU), and the shell's modes are not
+  // ours to put back. The next fg continues it again.
+  if (!inForeground(fd_)) {
+    changed_ = false;
+    return;
+  }
+  apply(enteredModes_);
+}
+
 void TerminalModes::restore() {
+  entered_ = false;
   if (!changed_) return;
   changed_ = false;
   // TCSANOW: the output modes never changed, and waiting for a stopped
@@ -41,6 +60,8 @@ bool TerminalModes::apply(const termios& modes) {
   // A call that fails may still have changed some modes; the saved ones are
   // real modes of this terminal, so putting them back is always safe.
   changed_ = true;
+  entered_ = true;
+  enteredModes_ = modes;
   int result;
   while ((result = tcsetattr(fd_, TCSANOW, &modes)) != 0 && errno == EINTR) {
   }

@@ -16,10 +16,18 @@ class TerminalModes {
   bool enterRaw();
   // Only the echo off: typed keys must not spoil a screen that reads none.
   bool enterNoEcho();
+  // Sets again the modes last entered. While the program was stopped
+  // (Ctrl-Z, SIGSTOP) its own stop or the shell put the terminal's modes
+  // back, and after `fg` it must not go on with cooked, echoed keys. Does
+  // nothing once restored or when nothing was entered.
+  void reenter();
   // Puts back the saved modes. Harmless twice, or on a terminal that is gone.
   void restore();
 
   bool saved() const { return fd_ >= 0; }
+  // False only when fd is the controlling terminal and another process
+  // group (the shell, after bg or `varno &`) is in its foreground.
+  static bool inForeground(int fd);
   const termios& savedModes() const { return saved_; }
 
  private:
@@ -28,6 +36,8 @@ class TerminalModes {
   int fd_ = -1;
   bool changed_ = false;
   termios saved_ = {};
+  bool entered_ = false;
+  termios enteredModes_ = {};
 };
 
 #endif

@@ -13,6 +13,7 @@ namespace {
 // state of the terminal layer.
 volatile sig_atomic_t gStop = 0;
 volatile sig_atomic_t gRedraw = 0;
+volatile sig_atomic_t gContinued = 0;
 int gWake[2] = {-1, -1};
 volatile sig_atomic_t gEmergencyFd = -1;
 termios gEmergencyModes;
@@ -23,6 +24,7 @@ struct sigaction gPreviousNoted[kNoted.size()];
 struct sigaction gPreviousCrash[kCrash.size()];
 struct sigaction gPreviousPipe;
 struct sigaction gPreviousFileSize;
+struct sigaction gPreviousSuspend;
 
 void wake() {
   int saved = errno;
@@ -36,6 +38,7 @@ void wake() {
 void onNoted(int sig) {
   if (sig == SIGWINCH || sig == SIGCONT) {
     gRedraw = 1;
+    if (sig == SIGCONT) gContinued = 1;
   } else if (gStop == 0) {
     gStop = sig;
   }
@@ -51,6 +54,36 @@ void onCrash(int sig, siginfo_t* info, void*) {
   // previous handler (a sanitizer's report, or the core dump); a signal
   // sent by someone must be raised again.
   if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) raise(sig);
+}
+
+// Ctrl-Z (or kill -TSTP): the shell that takes over must find the
+// terminal's own modes, not raw mode without echo, so they go back before
+// the stop, as on a crash. The stop itself is the default action, taken
+// here; SIGCONT then notes that the program's modes must be set again.
+void onSuspend(int sig) {
+  int saved = errno;
+  // From the background (kill -TSTP after bg) the terminal is not ours.
+  pid_t group = gEmergencyFd >= 0 ? tcgetpgrp(gEmergencyFd) : 0;
+  if (gEmergencyFd >= 0 && (group == -1 || group == getpgrp())) {
+    tcsetattr(gEmergencyFd, TCSANOW, &gEmergencyModes);
+  }
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine;
+  sigaction(sig, &stop, &mine);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, sig);
+  raise(sig);  // pending while blocked in this handler; the unblock stops us
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  sigaction(sig, &mine, nullptr);
+  // In an orphaned process group the kernel drops the stop, and no SIGCONT
+  // follows: the program's modes must come back all the same.
+  gContinued = 1;
+  gRedraw = 1;
+  wake();
+  errno = saved;
 }
 
 void openWakePipe() {
@@ -87,6 +120,13 @@ void SignalWatch::install() {
   // A size limit on the file that takes the screen makes its writes fail;
   // it must not kill the program before it can end in order.
   sigaction(SIGXFSZ, &ignore, &gPreviousFileSize);
+  struct sigaction suspend = {};
+  suspend.sa_handler = onSuspend;
+  sigemptyset(&suspend.sa_mask);
+  // A program started with the stop ignored has no shell to continue it.
+  if (sigaction(SIGTSTP, &suspend, &gPreviousSuspend) == 0 && gPreviousSuspend.sa_handler == SIG_IGN) {
+    sigaction(SIGTSTP, &gPreviousSuspend, nullptr);
+  }
 }
 
 void SignalWatch::uninstall() {
@@ -96,6 +136,7 @@ void SignalWatch::uninstall() {
   for (size_t i = 0; i < kCrash.size(); ++i) sigaction(kCrash[i], &gPreviousCrash[i], nullptr);
   sigaction(SIGPIPE, &gPreviousPipe, nullptr);
   sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
+  sigaction(SIGTSTP, &gPreviousSuspend, nullptr);
   setEmergencyModes(-1, nullptr);
 }
 
@@ -104,6 +145,12 @@ int SignalWatch::stopSignal() { return gStop; }
 bool SignalWatch::takeRedraw() {
   if (!gRedraw) return false;
   gRedraw = 0;
+  return true;
+}
+
+bool SignalWatch::takeContinued() {
+  if (!gContinued) return false;
+  gContinued = 0;
   return true;
 }
 

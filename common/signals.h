@@ -15,7 +15,8 @@ class SignalWatch {
   ~SignalWatch() { uninstall(); }
 
   // SIGINT, SIGTERM and SIGHUP note a stop; SIGWINCH and SIGCONT note that
-  // the terminal must be drawn afresh; SIGPIPE is ignored, so a write to a
+  // the terminal must be drawn afresh; SIGTSTP puts the terminal's saved
+  // modes back before the program stops; SIGPIPE is ignored, so a write to a
   // dead terminal fails instead of killing the program. A crash (SIGSEGV,
   // SIGBUS, SIGFPE, SIGABRT) puts the terminal's saved modes back and then
   // takes its course. System calls are not restarted after a stop signal, so
@@ -28,6 +29,9 @@ class SignalWatch {
   static int stopSignal();
   // True once after each change of the terminal's size or a continue.
   static bool takeRedraw();
+  // True once after each continue (SIGCONT): the terminal's modes may have
+  // been changed while the program was stopped.
+  static bool takeContinued();
   // Readable after any of the noted signals (-1 without the pipe); poll it
   // beside the input, then drain it.
   static int wakeDescriptor();

@@ -57,6 +57,7 @@ class TerminalLayer : public Terminal {
  private:
   void setUp(bool readsKeys);
   void update(const Screen& screen);
+  void resume();
   void redrawShown();
   void send(const std::string& bytes);
   void finishOnTerminal(const Screen& screen, bool errorBelow);
@@ -90,6 +91,9 @@ void TerminalLayer::setUp(bool readsKeys) {
   // Keys typed at the generator would echo into its screen, so its
   // terminal loses the echo too; a failed tcgetattr changes nothing.
   bool wantModes = keysFromTerminal_ || (smart_ && isatty(STDIN_FILENO));
+  // Started in the background (`varno &`), the generator must run on, not
+  // be stopped by SIGTTOU for a terminal that is the shell's now.
+  if (wantModes && !readsKeys && !TerminalModes::inForeground(STDIN_FILENO)) return;
   if (!wantModes || !modes_.save(STDIN_FILENO)) return;
   SignalWatch::setEmergencyModes(STDIN_FILENO, &modes_.savedModes());
   undo_.push([this] {
@@ -109,7 +113,14 @@ void TerminalLayer::changed(const Screen& screen) {
 
 void TerminalLayer::flush(const Screen& screen) { update(screen); }
 
+// After a stop and continue the terminal holds whatever modes the shell
+// left; the program's own go back before it reads or draws again.
+void TerminalLayer::resume() {
+  if (!finished_ && SignalWatch::takeContinued()) modes_.reenter();
+}
+
 void TerminalLayer::update(const Screen& screen) {
+  resume();
   if (!smart_ || finished_ || output_.dead()) return;
   if (SignalWatch::takeRedraw()) shown_.reset();
   bool same = shown_ && shown_->version() == screen.version() && shown_->column() == screen.column() &&
@@ -138,7 +149,10 @@ void TerminalLayer::redrawShown() {
 }
 
 int TerminalLayer::nextKey() {
-  return input_.next([this] { redrawShown(); });
+  return input_.next([this] {
+    resume();
+    redrawShown();
+  });
 }
 
 void TerminalLayer::finish(const Screen& screen, const std::string& errorLine) {

@@ -13,6 +13,8 @@ class TerminalOutput {
   // Writes all of bytes. False when not all of them went out: the line is
   // dead, or a stop signal cut the write short (the caller then redraws
   // everything next time, since the terminal shows an unknown mixture).
+  // After a stop signal it never blocks: a terminal that takes nothing for
+  // a tenth of a second gets no more.
   bool write(std::string_view bytes);
   bool dead() const { return dead_; }
   // After a hang-up even a write that could succeed is pointless.

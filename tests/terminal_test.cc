@@ -319,6 +319,159 @@ TEST(TerminalPty, CrashPutsTheTerminalModesBack) {
   EXPECT_TRUE(r.modes.c_lflag & ISIG);
 }
 
+// A terminal held by Ctrl-S takes no more output; a stop signal must still
+// end the program at once, not leave it blocked in its last frame, and the
+// descriptor it shares with the shell must stay blocking.
+TEST(TerminalPty, StopSignalEndsAtOnceOnATerminalThatTakesNoOutput) {
+  ChildSetup setup;
+  setup.pty = true;
+  std::chrono::milliseconds endedAfter{0};
+  setup.meanwhile = [&](pid_t pid, int* master) {
+    ASSERT_EQ(write(*master, "\x13", 1), 1);  // Ctrl-S
+    std::this_thread::sleep_for(300ms);
+    auto signalled = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    siginfo_t info = {};
+    while (std::chrono::steady_clock::now() - signalled < 3s) {
+      info.si_pid = 0;
+      if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    endedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    ASSERT_EQ(write(*master, "\x11", 1), 1);  // Ctrl-Q frees a program still blocked
+  };
+  ChildResult r = runChild(setup, [] {
+    auto terminal = Terminal::open(false);
+    Console console(nullptr, terminal.get());
+    for (int i = 0; terminal->pendingSignal() == 0; ++i) {
+      console.screen().moveTo(1, 1 + i % 25);
+      console.screen().write(std::string(79, static_cast<char>('a' + i % 26)));
+      console.flush();
+    }
+    terminal->finish(console.screen(), "");
+    if (fcntl(1, F_GETFL) & O_NONBLOCK) return 10;
+    return 128 + terminal->pendingSignal();
+  });
+  EXPECT_EQ(r.status, 143);
+  EXPECT_LT(endedAfter, 1000ms);
+}
+
+// Job control as a shell does it: the program runs in a foreground process
+// group of its own under a parent in the same session, so a stop really
+// stops it. While stopped the shell must find the terminal's own modes (a
+// Ctrl-Z puts them back; after SIGSTOP the shell sets its own). Continued
+// with fg the program reads raw keys again; continued with bg it must run
+// on and end without touching the shell's terminal (which would stop it).
+struct SuspendCase {
+  const char* name;
+  int stop;
+  bool shellSetsModes;
+  bool background;
+  const char* reports;
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* out) { *out << c.name; }
+
+std::string modesReport(int fd) {
+  termios modes;
+  tcgetattr(fd, &modes);
+  return std::string(modes.c_lflag & ICANON ? "cooked" : "raw") + (modes.c_lflag & ECHO ? " echo" : "");
+}
+
+// Runs program as a job of a shell that the caller plays: in a process
+// group of its own, in the terminal's foreground or not.
+pid_t startJob(bool foreground, const std::function<int()>& program) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  if (foreground) tcsetpgrp(0, getpgrp());
+  signal(SIGTTOU, SIG_DFL);
+  _exit(program());
+}
+
+class TerminalSuspend : public ::testing::TestWithParam<SuspendCase> {};
+
+TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
+  const SuspendCase c = GetParam();
+  ChildSetup setup;
+  setup.pty = true;
+  ChildResult r = runChild(setup, [&] {
+    signal(SIGTTOU, SIG_IGN);  // the "shell" sets modes from the background
+    termios start;
+    if (tcgetattr(0, &start) != 0) return 10;
+    pid_t program = startJob(true, [] {
+      auto terminal = Terminal::open(true);
+      Console console(terminal.get(), terminal.get());
+      while (console.readKey() != kKeyStop) {
+      }
+      terminal->finish(console.screen(), "");
+      return terminal->stopStatus();
+    });
+    std::this_thread::sleep_for(150ms);
+    if (modesReport(0) != "raw") return 11;
+    kill(program, c.stop);
+    int wait = 0;
+    if (waitpid(program, &wait, WUNTRACED) != program || !WIFSTOPPED(wait)) return 12;
+    if (c.shellSetsModes) tcsetattr(0, TCSANOW, &start);
+    report(modesReport(0) + ", ");
+    if (c.background) tcsetpgrp(0, getpgrp());
+    kill(program, SIGCONT);
+    std::this_thread::sleep_for(150ms);
+    report(modesReport(0) + ", ");
+    kill(program, SIGTERM);
+    waitpid(program, &wait, WUNTRACED);
+    if (WIFSTOPPED(wait)) {
+      report("stopped at the end, ");
+      kill(program, SIGKILL);
+      waitpid(program, &wait, 0);
+    }
+    termios modes;
+    tcgetattr(0, &modes);
+    report(sameModes(start, modes) ? "restored" : "not restored");
+    return statusOf(wait);
+  });
+  EXPECT_EQ(r.status, 143);
+  EXPECT_EQ(r.reports, c.reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(JobControl, TerminalSuspend,
+                         ::testing::Values(SuspendCase{"CtrlZThenFg", SIGTSTP, false, false, "cooked echo, raw, restored"},
+                                           SuspendCase{"StopThenFg", SIGSTOP, true, false, "cooked echo, raw, restored"},
+                                           SuspendCase{"CtrlZThenBg", SIGTSTP, false, true,
+                                                       "cooked echo, cooked echo, restored"},
+                                           SuspendCase{"StopThenBg", SIGSTOP, true, true,
+                                                       "cooked echo, cooked echo, restored"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// `varno &`: the generator must run to its end in the background, its
+// screen going out as a background job's output does, not stop for the
+// terminal's modes.
+TEST(TerminalPty, GeneratorStartedInTheBackgroundRunsOn) {
+  ChildSetup setup;
+  setup.pty = true;
+  ChildResult r = runChild(setup, [] {
+    signal(SIGTTOU, SIG_IGN);
+    pid_t program = startJob(false, [] {
+      auto terminal = Terminal::open(false);
+      Console console(nullptr, terminal.get());
+      console.screen().write("Working");
+      console.flush();
+      terminal->finish(console.screen(), "");
+      return 0;
+    });
+    int wait = 0;
+    waitpid(program, &wait, WUNTRACED);
+    if (WIFSTOPPED(wait)) {
+      kill(program, SIGKILL);
+      waitpid(program, &wait, 0);
+      return 20;
+    }
+    return statusOf(wait);
+  });
+  EXPECT_EQ(r.status, 0) << "20: stopped in the background";
+  EXPECT_NE(r.out.find("Working"), std::string::npos);
+}
+
 TEST(TerminalTmux, GeneratorWithoutConfigurationShowsItsMessage) {
   std::string varno = std::string(VARNO_BIN_DIR) + "/varno";
   if (access(varno.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << varno;
