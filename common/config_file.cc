@@ -8,8 +8,8 @@ namespace {
 
 constexpr char kEndOfFile = 26;
 
-// The number's text must be an optional sign and decimal digits. Values
-// beyond 16 bits saturate.
+}  // namespace
+
 bool parseNumber(std::string_view text, int16_t* value) {
   size_t i = 0;
   bool negative = false;
@@ -27,7 +27,11 @@ bool parseNumber(std::string_view text, int16_t* value) {
   return true;
 }
 
-}  // namespace
+Status malformedNumber(std::string_view configPath) {
+  std::string host;
+  mapDosPath(configPath, &host);
+  return Status::error(kInvalidNumericFormat, configPath, host);
+}
 
 ConfigReader::ConfigReader(std::string_view bytes) : bytes_(bytes) {
   size_t end = bytes_.find(kEndOfFile);

@@ -16,6 +16,15 @@
 constexpr const char* kConfigFileName = "VARNO.CFG";
 constexpr int kMaxSelectedNames = 1024;
 
+// The number of line 3, and of N typed in the configuration program: an
+// optional "+" or "-" and decimal digits, nothing else. Values beyond 16
+// bits saturate to -32768..32767. False for any other text.
+bool parseNumber(std::string_view text, int16_t* value);
+
+// The failure a malformed number on line 3 ends a run with (106), naming the
+// configuration file.
+Status malformedNumber(std::string_view configPath = kConfigFileName);
+
 struct ConfigSettings {
   PathString dataPath;
   PathString bulletinPath;

@@ -61,6 +61,7 @@ class RecordFile {
 
  private:
   Status fill();
+  Status holdRecord();
 
   int fd_ = -1;
   size_t recordSize_ = 0;

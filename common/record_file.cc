@@ -56,12 +56,19 @@ Status RecordFile::fill() {
   return Status::success();
 }
 
+// At least one whole record in the block, or the read that fails: fewer
+// bytes than a record left in the file is a failed read too.
+Status RecordFile::holdRecord() {
+  if (bufferEnd_ - bufferStart_ >= recordSize_) return Status::success();
+  Status status = fill();
+  if (!status.ok()) return status;
+  if (bufferEnd_ - bufferStart_ < recordSize_) return Status::error(kDiskReadError, dosPath_, hostPath_);
+  return Status::success();
+}
+
 Status RecordFile::next(const uint8_t** record) {
-  if (bufferEnd_ - bufferStart_ < recordSize_) {
-    Status status = fill();
-    if (!status.ok()) return status;
-    if (bufferEnd_ - bufferStart_ < recordSize_) return Status::error(kDiskReadError, dosPath_, hostPath_);
-  }
+  Status status = holdRecord();
+  if (!status.ok()) return status;
   *record = buffer_.get() + bufferStart_;
   bufferStart_ += recordSize_;
   position_ += recordSize_;
@@ -69,11 +76,8 @@ Status RecordFile::next(const uint8_t** record) {
 }
 
 Status RecordFile::nextRecords(const uint8_t** records, size_t* count) {
-  if (bufferEnd_ - bufferStart_ < recordSize_) {
-    Status status = fill();
-    if (!status.ok()) return status;
-    if (bufferEnd_ - bufferStart_ < recordSize_) return Status::error(kDiskReadError, dosPath_, hostPath_);
-  }
+  Status status = holdRecord();
+  if (!status.ok()) return status;
   size_t bytes = (bufferEnd_ - bufferStart_) / recordSize_ * recordSize_;
   *records = buffer_.get() + bufferStart_;
   *count = bytes / recordSize_;

@@ -184,7 +184,8 @@ void TerminalLayer::finishOnTerminal(const Screen& screen, bool errorBelow) {
 
 void TerminalLayer::dumpRows(const Screen& screen) {
   std::string text;
-  for (int row = 1; row <= screen.lastUsedRow(); ++row) text += screen.rowText(row) + "\n";
+  int last = screen.lastUsedRow();
+  for (int row = 1; row <= last; ++row) text += screen.rowText(row) + "\n";
   output_.write(text);
 }
 

@@ -15,11 +15,7 @@ Status markFromConfig(const AreaRecord& record, AreaEntry* entry) {
   Status status = readTextFile(kConfigFileName, &contents, &opened);
   if (!status.ok()) return opened ? status : Status::success();
   ConfigReader reader(contents);
-  if (!reader.readConfigSettings().numberWellFormed) {
-    std::string host;
-    mapDosPath(kConfigFileName, &host);
-    return Status::error(kInvalidNumericFormat, kConfigFileName, host);
-  }
+  if (!reader.readConfigSettings().numberWellFormed) return malformedNumber();
   NameString name;
   while (reader.readConfigName(&name)) {
     if (record.listNameEquals(name.view())) entry->selectFlag = 'Y';

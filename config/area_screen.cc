@@ -1,11 +1,14 @@
 #include "config/area_screen.h"
 
+#include "common/keys.h"
+
 namespace {
 
 constexpr const char* kHelpLine =
     "[ ENTER to Toggle, PgUp/PgDn, Up/Down, INS for All, Del for None, ESC Saves ]";
 
-enum Key { kEnter = 13, kEsc = 27, kUp = 72, kPageUp = 73, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83 };
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
 
 // The screen's state while it runs. lastShown is always firstShown + 19 and
 // cursorIndex always firstShown + cursorRow - 1.
@@ -123,13 +126,13 @@ void AreaScreen::selectAll(char flag) {
 // the same byte typed, so capital P, H, Q, I, R and S work too.
 void AreaScreen::act(int key) {
   switch (key) {
-    case kDown: cursorDown(); break;
-    case kUp: cursorUp(); break;
-    case kPageDown: nextPage(); break;
-    case kPageUp: previousPage(); break;
+    case scan::kDown: cursorDown(); break;
+    case scan::kUp: cursorUp(); break;
+    case scan::kPageDown: nextPage(); break;
+    case scan::kPageUp: previousPage(); break;
     case kEnter: toggle(); break;
-    case kInsert: selectAll('Y'); break;
-    case kDelete: selectAll('N'); break;
+    case scan::kInsert: selectAll('Y'); break;
+    case scan::kDelete: selectAll('N'); break;
     default: break;
   }
 }

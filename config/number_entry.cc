@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/config_file.h"
 #include "config/menu.h"
 
 bool parseTopCount(std::string_view line, int16_t* value) {
@@ -12,19 +13,9 @@ bool parseTopCount(std::string_view line, int16_t* value) {
   if (start == line.size()) return false;
   size_t end = start;
   while (end < line.size() && !blank(line[end])) ++end;
-  std::string_view text = line.substr(start, end - start);
-  bool negative = text[0] == '-';
-  if (text[0] == '+' || text[0] == '-') text.remove_prefix(1);
-  long magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') magnitude = -1;
-    if (magnitude < 0) break;
-    if (magnitude <= 32768) magnitude = magnitude * 10 + (c - '0');
-  }
-  if (text.empty() || magnitude < 0) magnitude = 0;
-  long number = negative ? -magnitude : magnitude;
-  if (number < -32768) number = -32768;
-  *value = static_cast<int16_t>(number > 99 ? 99 : number);
+  int16_t number = 0;
+  if (!parseNumber(line.substr(start, end - start), &number)) number = 0;
+  *value = number > 99 ? 99 : number;
   return true;
 }
 

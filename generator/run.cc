@@ -42,11 +42,7 @@ void showMissingConfig(Screen& screen) {
 Status parseConfig(std::string_view configPath, std::string_view bytes, Config* config) {
   ConfigReader reader(bytes);
   ConfigSettings settings = reader.readConfigSettings();
-  if (!settings.numberWellFormed) {
-    std::string host;
-    mapDosPath(configPath, &host);
-    return Status::error(kInvalidNumericFormat, configPath, host);
-  }
+  if (!settings.numberWellFormed) return malformedNumber(configPath);
   config->dataPath = settings.dataPath;
   config->bulletinPath = settings.bulletinPath;
   config->topCount = settings.topCount > kTopRows ? kTopRows : settings.topCount;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-TopTable::TopTable() {
-  for (int i = 0; i < kTopRows; ++i) order_[i] = static_cast<uint8_t>(i);
-}
+TopTable::TopTable() { reset(0); }
 
 void TopTable::reset(int n) {
   rows_ = std::clamp(n, 0, kTopRows);
