@@ -12,33 +12,23 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "bench/bench_support.h"
+
 namespace {
 
-constexpr size_t kRecordSize = 146;
-constexpr size_t kDownloadsOffset = 76;
 constexpr size_t kBlockSize = 1 << 20;
 
-struct Totals {
-  uint64_t records = 0;
-  uint64_t downloads = 0;
-};
-
 // Touches every whole record in bytes[0, size); returns the bytes used.
-size_t touchRecords(const uint8_t* bytes, size_t size, Totals* totals) {
+size_t touchRecords(const uint8_t* bytes, size_t size, ScanTotals* totals) {
   size_t used = 0;
-  for (; used + kRecordSize <= size; used += kRecordSize) {
-    const uint8_t* count = bytes + used + kDownloadsOffset;
-    totals->downloads += static_cast<uint16_t>(count[0] | (count[1] << 8));
-    ++totals->records;
-  }
+  for (; used + kDirRecordSize <= size; used += kDirRecordSize) totals->add(bytes + used);
   return used;
 }
 
-bool scanFile(const char* path, uint8_t* buffer, Totals* totals) {
+bool scanFile(const char* path, uint8_t* buffer, ScanTotals* totals) {
   int fd = ::open(path, O_RDONLY);
   if (fd < 0) return false;
   size_t held = 0;  // bytes of an unfinished record at the front
@@ -60,15 +50,7 @@ bool scanFile(const char* path, uint8_t* buffer, Totals* totals) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto buffer = std::make_unique<uint8_t[]>(kBlockSize + kRecordSize);
-  Totals totals;
-  for (int i = 1; i < argc; ++i) {
-    if (!scanFile(argv[i], buffer.get(), &totals)) {
-      std::fprintf(stderr, "bench_block_read: cannot read %s\n", argv[i]);
-      return 1;
-    }
-  }
-  std::printf("%llu records, %llu downloads\n", static_cast<unsigned long long>(totals.records),
-              static_cast<unsigned long long>(totals.downloads));
-  return 0;
+  auto buffer = std::make_unique<uint8_t[]>(kBlockSize + kDirRecordSize);
+  return scanListings(argc, argv, "bench_block_read",
+                      [&](const char* path, ScanTotals* totals) { return scanFile(path, buffer.get(), totals); });
 }

@@ -19,9 +19,11 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/pty_keys.h"
 
 namespace {
@@ -35,20 +37,15 @@ struct Options {
 };
 
 bool parse(int argc, char** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--" && i + 1 < argc) {
-      options->argv = argv + i + 1;
-      return true;
-    }
-    if (i + 1 >= argc) return false;
-    if (arg == "--cwd") options->cwd = argv[++i];
-    else if (arg == "--term") options->term = argv[++i];
-    else if (arg == "--settle") options->settleMs = std::atoi(argv[++i]);
-    else if (arg == "--keys") options->keys = argv[++i];
+  options->argv = parseProgramLine(argc, argv, [&](std::string_view name, const char* value) {
+    if (name == "--cwd") options->cwd = value;
+    else if (name == "--term") options->term = value;
+    else if (name == "--settle") options->settleMs = std::atoi(value);
+    else if (name == "--keys") options->keys = value;
     else return false;
-  }
-  return false;
+    return true;
+  });
+  return options->argv != nullptr;
 }
 
 // Reads what the program sends until it has been quiet for timeoutMs, or

@@ -9,43 +9,21 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
+
+#include "bench/bench_support.h"
 
 namespace {
 
-constexpr size_t kRecordSize = 146;
-constexpr size_t kDownloadsOffset = 76;
-
-struct Totals {
-  uint64_t records = 0;
-  uint64_t downloads = 0;
-};
-
-bool scanFile(const char* path, Totals* totals) {
+bool scanFile(const char* path, ScanTotals* totals) {
   int fd = ::open(path, O_RDONLY);
   if (fd < 0) return false;
-  uint8_t record[kRecordSize];
+  uint8_t record[kDirRecordSize];
   ssize_t n;
-  while ((n = ::read(fd, record, kRecordSize)) == static_cast<ssize_t>(kRecordSize)) {
-    const uint8_t* count = record + kDownloadsOffset;
-    totals->downloads += static_cast<uint16_t>(count[0] | (count[1] << 8));
-    ++totals->records;
-  }
+  while ((n = ::read(fd, record, kDirRecordSize)) == static_cast<ssize_t>(kDirRecordSize)) totals->add(record);
   bool closed = ::close(fd) == 0;
   return n == 0 && closed;  // a short last record is a failure, as in the generator
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Totals totals;
-  for (int i = 1; i < argc; ++i) {
-    if (!scanFile(argv[i], &totals)) {
-      std::fprintf(stderr, "bench_record_read: cannot read %s\n", argv[i]);
-      return 1;
-    }
-  }
-  std::printf("%llu records, %llu downloads\n", static_cast<unsigned long long>(totals.records),
-              static_cast<unsigned long long>(totals.downloads));
-  return 0;
-}
+int main(int argc, char** argv) { return scanListings(argc, argv, "bench_record_read", scanFile); }

@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "bench/bench_support.h"
 
 namespace {
 
@@ -30,19 +33,14 @@ struct Options {
 };
 
 bool parse(int argc, char** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--" && i + 1 < argc) {
-      options->argv = argv + i + 1;
-      return true;
-    }
-    if (i + 1 >= argc) return false;
-    if (arg == "--cwd") options->cwd = argv[++i];
-    else if (arg == "--stdin") options->stdinPath = argv[++i];
-    else if (arg == "--stdout") options->stdoutPath = argv[++i];
+  options->argv = parseProgramLine(argc, argv, [&](std::string_view name, const char* value) {
+    if (name == "--cwd") options->cwd = value;
+    else if (name == "--stdin") options->stdinPath = value;
+    else if (name == "--stdout") options->stdoutPath = value;
     else return false;
-  }
-  return false;
+    return true;
+  });
+  return options->argv != nullptr;
 }
 
 bool redirect(const std::string& path, int flags, int target) {

@@ -5,14 +5,10 @@
 // must be what the rules give: 106 for a malformed number once an area is
 // read, 100 for a short record, else the first 1024 areas in file order,
 // each selected exactly when a saved name equals its listName.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,67 +17,28 @@
 #include "common/config_file.h"
 #include "common/records.h"
 #include "config/area_list.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string text(size_t length) {
-    length = std::min(length, size_ - std::min(at_, size_));
-    std::string t(reinterpret_cast<const char*>(data_ + at_), length);
-    at_ += length;
-    return t;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
+// An FBASES.DAT record; filler fills every byte the names leave.
 std::string record(std::string_view areaName, std::string_view listName, int lengthByte, char filler) {
-  std::string bytes(kAreaRecordSize, filler);
-  bytes[0] = static_cast<char>(std::min<size_t>(areaName.size(), 40));
-  bytes.replace(1, std::min<size_t>(areaName.size(), 40), areaName.substr(0, 40));
-  bytes[41] = static_cast<char>(lengthByte >= 0 ? lengthByte : static_cast<int>(std::min<size_t>(listName.size(), 12)));
-  bytes.replace(42, std::min<size_t>(listName.size(), 12), listName.substr(0, 12));
+  std::string bytes = countedField(areaName, 40, -1, filler) + countedField(listName, 12, lengthByte, filler);
+  bytes.resize(kAreaRecordSize, filler);
   return bytes;
-}
-
-std::string& scratchDirectory() {
-  static std::string path;
-  return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string& base = scratchDirectory();
-  base = fs::exists("/dev/shm") ? "/dev/shm/varno-loader-fuzz-XXXXXX" : "/tmp/varno-loader-fuzz-XXXXXX";
-  check(mkdtemp(base.data()) != nullptr);
-  check(chdir(base.c_str()) == 0);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(scratchDirectory(), ignored);
-  });
+  enterScratchDirectory("varno-loader-fuzz");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  FuzzInput in(data, size);
   uint8_t flags = in.byte();
   std::string config = in.text(in.byte() | (in.byte() & 0x03) << 8);
 

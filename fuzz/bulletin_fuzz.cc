@@ -6,44 +6,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "generator/bulletin.h"
 #include "generator/top_table.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
 struct Offer {
   AreaNameString areaName;
   NameString fileName;
   uint16_t downloads = 0;
-};
-
-// Input: two bytes of N (signed, little-endian), then offers of a length
-// byte and the area name, a length byte and the file name, two count bytes.
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string_view text(size_t length) {
-    length = std::min(length, size_ - std::min(at_, size_));
-    std::string_view t(reinterpret_cast<const char*>(data_ + at_), length);
-    at_ += length;
-    return t;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
 };
 
 // The rows a correct table holds: the offers with a positive count, ranked
@@ -112,8 +88,10 @@ void checkBulletin(const BulletinText& text, int n, const std::vector<Offer>& ro
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input input(data, size);
-  int16_t n = static_cast<int16_t>(input.byte() | input.byte() << 8);
+  // Two bytes of N (signed), then offers: a length byte and the area name,
+  // a length byte and the file name, two bytes of the count.
+  FuzzInput input(data, size);
+  int16_t n = static_cast<int16_t>(input.word());
   // Mostly small tables, where the ranking has most to get wrong.
   if (n > 0 && (n & 0x100) == 0) n = static_cast<int16_t>(n % 8 + 1);
 
@@ -124,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Offer offer;
     offer.areaName.assign(input.text(input.byte() % 48));
     offer.fileName.assign(input.text(input.byte() % 16));
-    offer.downloads = static_cast<uint16_t>(input.byte() | input.byte() << 8);
+    offer.downloads = input.word();
     table.offer(offer.areaName, offer.fileName, offer.downloads);
     offers.push_back(offer);
   }

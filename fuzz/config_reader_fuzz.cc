@@ -7,18 +7,14 @@
 // reads back as what it holds.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/config_file.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void checkSettings(const ConfigSettings& settings) {
   check(settings.dataPath.length <= 40);

@@ -5,18 +5,14 @@
 // sequence always ends.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/keys.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Sequences as a terminfo entry gives them, some of them prefixes of the
 // built-in forms.

@@ -4,17 +4,13 @@
 // a plain reading of the rules.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "common/pipe.h"
 #include "common/screen.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 int decimal(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 

@@ -5,19 +5,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "common/counted.h"
 #include "common/records.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // A heap copy of exactly size bytes, so the sanitizer sees every byte past it.
 std::unique_ptr<uint8_t[]> exactCopy(const uint8_t* bytes, size_t size) {

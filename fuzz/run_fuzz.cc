@@ -8,22 +8,19 @@
 //
 // The paths in VARNO.CFG are chosen by the harness from a fixed set inside
 // the scratch directory, so no input can make the run write anywhere else.
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/config_file.h"
 #include "common/console.h"
+#include "common/records.h"
+#include "fuzz/fuzz_support.h"
 #include "generator/run.h"
 
 namespace {
@@ -33,45 +30,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPrevious = "the previous bulletin\r\n";
 constexpr const char* kDataPaths[] = {"DATA\\", "DATA", "data\\\\", ".\\DATA\\", "MISSING\\", ""};
 constexpr const char* kBulletinPaths[] = {"OUT\\", "out/", "OUT", "NOPE\\"};
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  uint16_t word() { return static_cast<uint16_t>(byte() | byte() << 8); }
-  std::string text(size_t length) {
-    length = std::min(length, size_ - std::min(at_, size_));
-    std::string t(reinterpret_cast<const char*>(data_ + at_), length);
-    at_ += length;
-    return t;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-std::string counted(std::string_view text, size_t capacity, int lengthByte) {
-  std::string field(1, static_cast<char>(lengthByte >= 0 ? lengthByte : std::min(text.size(), capacity)));
-  field += text.substr(0, capacity);
-  field.resize(capacity + 1, '\0');
-  return field;
-}
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A listing name the harness can write as a file name of its own.
 bool plainName(std::string_view name) {
@@ -83,7 +41,7 @@ bool plainName(std::string_view name) {
 }
 
 // The selected names, then the areas, then up to two listing files.
-void makeBoard(Input& in, uint8_t flags) {
+void makeBoard(FuzzInput& in, uint8_t flags) {
   std::vector<std::string> names;
   for (int i = in.byte() % 6; i > 0; --i) names.push_back(in.text(in.byte() % 15));
   if (flags & 0x01) {
@@ -98,25 +56,27 @@ void makeBoard(Input& in, uint8_t flags) {
     uint8_t pick = in.byte();
     std::string listName = (pick & 0x80) && !names.empty() ? names[pick % names.size()] : in.text(pick % 14);
     int lengthByte = (pick & 0x40) ? in.byte() : -1;
-    areas += counted(in.text(in.byte() % 48), 40, -1) + counted(listName, 12, lengthByte);
-    areas.resize(areas.size() + 237 - 54, '\x5a');
+    std::string record = countedField(in.text(in.byte() % 48), 40, -1, '\0');
+    record += countedField(listName, 12, lengthByte, '\0');
+    record.resize(kAreaRecordSize, '\x5a');
+    areas += record;
     listNames.push_back(listName);
   }
-  if (flags & 0x04) areas += in.text(in.byte() % 237);  // a short last record
+  if (flags & 0x04) areas += in.text(in.byte() % kAreaRecordSize);  // a short last record
   if (!(flags & 0x08)) writeFile("DATA/FBASES.DAT", areas);
   for (size_t i = 0; i < listNames.size() && i < 2; ++i) {
     if (!plainName(listNames[i]) || (flags & (0x10 << i))) continue;
     std::string listing;
     for (int r = in.byte() % 12; r > 0; --r) {
-      std::string record = counted(in.text(in.byte() % 15), 12, (flags & 0x40) ? in.byte() : -1);
-      record.resize(76, '\0');
+      std::string record = countedField(in.text(in.byte() % 15), 12, (flags & 0x40) ? in.byte() : -1, '\0');
+      record.resize(DirRecord::kDownloadsOffset, '\0');
       uint16_t downloads = in.word();
       record += static_cast<char>(downloads & 0xFF);
       record += static_cast<char>(downloads >> 8);
-      record.resize(146, '\0');
+      record.resize(kDirRecordSize, '\0');
       listing += record;
     }
-    if (flags & 0x80) listing += in.text(in.byte() % 146);
+    if (flags & 0x80) listing += in.text(in.byte() % kDirRecordSize);
     writeFile("DATA/" + listNames[i] + ".DIR", listing);
   }
 }
@@ -139,27 +99,13 @@ bool leftTemporaryFile() {
 
 }  // namespace
 
-// One scratch directory for the whole fuzzing process, the current
-// directory of every run; removed when the fuzzer ends normally.
-std::string& scratchDirectory() {
-  static std::string path;
-  return path;
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string& base = scratchDirectory();
-  base = fs::exists("/dev/shm") ? "/dev/shm/varno-run-fuzz-XXXXXX" : "/tmp/varno-run-fuzz-XXXXXX";
-  check(mkdtemp(base.data()) != nullptr);
-  check(chdir(base.c_str()) == 0);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(scratchDirectory(), ignored);
-  });
+  enterScratchDirectory("varno-run-fuzz");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  FuzzInput in(data, size);
   uint8_t flags = in.byte();
   uint8_t signalAfter = in.byte();
   clearBoard();
