@@ -17,16 +17,10 @@ std::string bases(const std::vector<std::pair<std::string, std::string>>& areas)
   return bytes;
 }
 
-std::string numberedBases(int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i) bytes += bbs::areaRecord("Area " + std::to_string(i), "A" + std::to_string(i));
-  return bytes;
-}
-
 class AreaListTest : public ::testing::Test {
  protected:
   Status load(AreaList* list, const std::string& dataPath = "DATA\\") {
-    InDirectory here(bbs.path());
+    bbs::InDirectory here(bbs.path());
     return loadAreaList(dataPath, list);
   }
   ScriptedRun run(const std::string& keys, int finalKey = kKeyEndOfInput) {
@@ -65,10 +59,10 @@ TEST_F(AreaListTest, RecordCounts) {
     std::string lastListName;
   } cases[] = {
       {"no records", "", 0, ""},
-      {"one", numberedBases(1), 1, "A1"},
-      {"1024", numberedBases(1024), 1024, "A1024"},
-      {"past 1024", numberedBases(1030), 1024, "A1024"},
-      {"a short piece past 1024 is never read", numberedBases(1024) + "xyz", 1024, "A1024"},
+      {"one", bbs::numberedBases(1), 1, "A1"},
+      {"1024", bbs::numberedBases(1024), 1024, "A1024"},
+      {"past 1024", bbs::numberedBases(1030), 1024, "A1024"},
+      {"a short piece past 1024 is never read", bbs::numberedBases(1024) + "xyz", 1024, "A1024"},
   };
   for (const Case& c : cases) {
     bbs.write("DATA/FBASES.DAT", c.records);
@@ -89,8 +83,8 @@ TEST_F(AreaListTest, FailuresEndTheRunWithTheirNumber) {
     std::string config;
     int code;
   } cases[] = {
-      {"short last record", numberedBases(2) + "12345", "DATA\\\r\n\r\n3", 100},
-      {"malformed number", numberedBases(2), "DATA\\\r\n\r\n7x", 106},
+      {"short last record", bbs::numberedBases(2) + "12345", "DATA\\\r\n\r\n3", 100},
+      {"malformed number", bbs::numberedBases(2), "DATA\\\r\n\r\n7x", 106},
   };
   for (const Case& c : cases) {
     bbs.write("DATA/FBASES.DAT", c.records);
@@ -107,7 +101,7 @@ TEST_F(AreaListTest, FailuresEndTheRunWithTheirNumber) {
 }
 
 TEST_F(AreaListTest, EmptyDataPathProbesHereButLoadsFromTheRoot) {
-  bbs.write("FBASES.DAT", numberedBases(2));
+  bbs.write("FBASES.DAT", bbs::numberedBases(2));
   ScriptedRun r = run("d");
   EXPECT_EQ(r.result.exitStatus, 2);
   ASSERT_TRUE(r.result.error);
@@ -115,7 +109,7 @@ TEST_F(AreaListTest, EmptyDataPathProbesHereButLoadsFromTheRoot) {
 }
 
 TEST_F(AreaListTest, FailedProbeShowsOnRows10And11) {
-  bbs.write("DATA/FBASES.DAT", numberedBases(2));
+  bbs.write("DATA/FBASES.DAT", bbs::numberedBases(2));
   // A hand-edited path without its final separator runs into the name.
   bbs.write("VARNO.CFG", "DATA\r\n\r\n3");
   ScriptedRun r = run("d", kKeyStop);
@@ -154,7 +148,7 @@ TEST_F(AreaListTest, LoadedOncePerDataPath) {
 }
 
 TEST_F(AreaListTest, SaveWritesTheSelectedAreasInListOrder) {
-  bbs.write("DATA/FBASES.DAT", numberedBases(5));
+  bbs.write("DATA/FBASES.DAT", bbs::numberedBases(5));
   // Names of areas no longer in FBASES.DAT go; the file's order does not count.
   bbs.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"A4", "GONE", "A2"}));
   ScriptedRun r = run("d\r\x1bS");
@@ -164,7 +158,7 @@ TEST_F(AreaListTest, SaveWritesTheSelectedAreasInListOrder) {
 }
 
 TEST_F(AreaListTest, SaveWithoutALoadedListKeepsTheSavedNameLines) {
-  bbs.write("DATA/FBASES.DAT", numberedBases(3));
+  bbs.write("DATA/FBASES.DAT", bbs::numberedBases(3));
   const std::string names = "\r\nA1\r\nA_NAME_LONGER_THAN_12\r\n\r\nlower\nLF\r\nZZ";
   bbs.write("VARNO.CFG", "DATA\\\r\nMISC\\\r\n 10 trailing" + names);
   ScriptedRun r = run("c42\rbMISC\rS");
@@ -173,7 +167,7 @@ TEST_F(AreaListTest, SaveWithoutALoadedListKeepsTheSavedNameLines) {
 }
 
 TEST_F(AreaListTest, FailedSaveIsReportedAndChangesNothing) {
-  bbs.write("DATA/FBASES.DAT", numberedBases(3));
+  bbs.write("DATA/FBASES.DAT", bbs::numberedBases(3));
   bbs.makeDirectory("VARNO.CFG");  // nothing can replace a directory
   for (const char* keys : {"S", "aDATA\rd\x1bS"}) {
     ScriptedRun r = run(keys);

@@ -31,7 +31,7 @@ TopTable tableOf(int n, const std::vector<File>& files) {
 }
 
 std::string golden(const std::string& name) {
-  return bbs::readFile(std::string(VARNO_SOURCE_DIR) + "/tests/golden/" + name);
+  return bbs::readFile(bbs::goldenPath(name));
 }
 
 struct GoldenCase {

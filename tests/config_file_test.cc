@@ -137,16 +137,8 @@ TEST(FormatConfig, WhatIsWrittenReadsBack) {
 // Runs in the temporary directory and goes back where it was.
 class WriteConfig : public testing::Test {
  protected:
-  void SetUp() override {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    previous_ = here;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override { EXPECT_EQ(chdir(previous_.c_str()), 0); }
-
   bbs::TempDir dir_;
-  std::string previous_;
+  bbs::InDirectory here_{dir_.path()};
 };
 
 TEST_F(WriteConfig, CreatesTheFileWithExactlyItsBytes) {

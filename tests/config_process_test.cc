@@ -25,12 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kOldConfig = bbs::configBytes("DATA\\", "MISC\\", "7", {"A2", "A_LONGER_NAME_THAN_12"});
 
-std::string numberedBases(int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i) bytes += bbs::areaRecord("Area " + std::to_string(i), "A" + std::to_string(i));
-  return bytes;
-}
-
 class ConfigProcessTest : public ::testing::Test {
  protected:
   bbs::ProcessResult run(std::string input, long long fileSizeLimit = -1) {
@@ -55,7 +49,7 @@ TEST_F(ConfigProcessTest, KeysFromAPipe) {
   EXPECT_EQ(saved.err, "");
 
   // Extended keys arrive as 0 and the scan code: Insert selects all areas.
-  bbs.write("DATA/FBASES.DAT", numberedBases(3));
+  bbs.write("DATA/FBASES.DAT", bbs::numberedBases(3));
   bbs.write("VARNO.CFG", kOldConfig);
   bbs::ProcessResult selected = run(std::string("d\0R\x1bs", 5));
   EXPECT_EQ(selected.exitStatus, 0);
@@ -63,7 +57,7 @@ TEST_F(ConfigProcessTest, KeysFromAPipe) {
 }
 
 TEST_F(ConfigProcessTest, EndOfInputQuitsWithoutWriting) {
-  bbs.write("DATA/FBASES.DAT", numberedBases(3));
+  bbs.write("DATA/FBASES.DAT", bbs::numberedBases(3));
   for (const char* input : {"", "c5", "aDATA", "d\r"}) {
     bbs.write("VARNO.CFG", kOldConfig);
     bbs::ProcessResult r = run(input);
@@ -87,7 +81,7 @@ TEST_F(ConfigProcessTest, FailedSaveKeepsTheOldFile) {
 }
 
 TEST_F(ConfigProcessTest, FailedLoadEndsWithItsNumber) {
-  bbs.write("DATA/FBASES.DAT", numberedBases(2) + "xy");
+  bbs.write("DATA/FBASES.DAT", bbs::numberedBases(2) + "xy");
   bbs.write("VARNO.CFG", kOldConfig);
   bbs::ProcessResult r = run("dS");
   EXPECT_EQ(r.exitStatus, 100);

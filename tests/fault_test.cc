@@ -60,10 +60,6 @@ using Setup = std::function<void(const bbs::TempDir&)>;
 
 void removeAll(const bbs::TempDir& dir, const char* relative) { fs::remove_all(dir / relative); }
 void changeMode(const bbs::TempDir& dir, const char* relative, mode_t mode) { chmod((dir / relative).c_str(), mode); }
-void replaceByDirectory(const bbs::TempDir& dir, const char* relative) {
-  removeAll(dir, relative);
-  dir.makeDirectory(relative);
-}
 void appendBytes(const bbs::TempDir& dir, const char* relative, size_t count) {
   dir.write(relative, dir.read(relative) + std::string(count, 'x'));
 }
@@ -158,7 +154,7 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "ConfigMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "VARNO.CFG"); },
      .screenShows = {"VARNO.CFG Not Found!", "Please run VARNOCFG.EXE to create configuration file..."},
      .screenLacks = {"Varno v1.00"}},
-    {.name = "ConfigIsDirectory", .program = "varno", .setup = [](auto& d) { replaceByDirectory(d, "VARNO.CFG"); },
+    {.name = "ConfigIsDirectory", .program = "varno", .setup = [](auto& d) { d.replaceByDirectory("VARNO.CFG"); },
      .screenShows = {"VARNO.CFG Not Found!"}},
     {.name = "ConfigUnreadable", .program = "varno", .setup = [](auto& d) { changeMode(d, "VARNO.CFG", 0); },
      .unprivileged = true, .screenShows = {"VARNO.CFG Not Found!"}},
@@ -174,7 +170,7 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "AreaBaseMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "DATA/FBASES.DAT"); },
      .status = 2, .errorFragment = "error 2 (file not found): DATA\\\\FBASES.DAT", .screenLacks = {"Scanning"}},
     {.name = "AreaBaseIsDirectory", .program = "varno",
-     .setup = [](auto& d) { replaceByDirectory(d, "DATA/FBASES.DAT"); },
+     .setup = [](auto& d) { d.replaceByDirectory("DATA/FBASES.DAT"); },
      .status = 5, .errorFragment = "error 5 (access denied): DATA\\\\FBASES.DAT"},
     {.name = "AreaBaseUnreadable", .program = "varno", .setup = [](auto& d) { changeMode(d, "DATA/FBASES.DAT", 0); },
      .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): DATA\\\\FBASES.DAT"},
@@ -190,7 +186,7 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "ListingUnreadable", .program = "varno", .setup = [](auto& d) { changeMode(d, "DATA/MIDDLE.DIR", 0); },
      .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR"},
     {.name = "ListingIsDirectory", .program = "varno",
-     .setup = [](auto& d) { replaceByDirectory(d, "DATA/MIDDLE.DIR"); },
+     .setup = [](auto& d) { d.replaceByDirectory("DATA/MIDDLE.DIR"); },
      .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR"},
     {.name = "ListingIsFifo", .program = "varno",
      .setup = [](auto& d) { removeAll(d, "DATA/MIDDLE.DIR"); mkfifo((d / "DATA/MIDDLE.DIR").c_str(), 0666); },
@@ -211,7 +207,7 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "BulletinDirectoryReadOnly", .program = "varno", .setup = [](auto& d) { changeMode(d, "MISC", 0555); },
      .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
     {.name = "BulletinIsDirectory", .program = "varno",
-     .setup = [](auto& d) { replaceByDirectory(d, "MISC/VARNO.ASC"); },
+     .setup = [](auto& d) { d.replaceByDirectory("MISC/VARNO.ASC"); },
      .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
     {.name = "BulletinFileSizeLimit", .program = "varno", .fileSizeLimit = 200,
      .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC"},
@@ -238,12 +234,12 @@ const FaultCase kConfigProgramFaults[] = {
      .setup = [](auto& d) { changeMode(d, "", 0555); }, .keys = "S", .unprivileged = true,
      .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenShows = {"SAVE FAILED!"}},
     {.name = "CfgSaveOverDirectory", .program = "varnocfg",
-     .setup = [](auto& d) { replaceByDirectory(d, "VARNO.CFG"); }, .keys = "S",
+     .setup = [](auto& d) { d.replaceByDirectory("VARNO.CFG"); }, .keys = "S",
      .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenShows = {"SAVE FAILED!"}},
     {.name = "CfgLoadAreaBaseMissing", .program = "varnocfg", .setup = [](auto& d) { removeAll(d, "DATA/FBASES.DAT"); },
      .keys = "D", .screenShows = {"INVALID PATH!", "Aborting..."}},
     {.name = "CfgLoadAreaBaseIsDirectory", .program = "varnocfg",
-     .setup = [](auto& d) { replaceByDirectory(d, "DATA/FBASES.DAT"); }, .keys = "D",
+     .setup = [](auto& d) { d.replaceByDirectory("DATA/FBASES.DAT"); }, .keys = "D",
      .screenShows = {"INVALID PATH!"}},
     {.name = "CfgLoadAreaBaseUnreadable", .program = "varnocfg",
      .setup = [](auto& d) { changeMode(d, "DATA/FBASES.DAT", 0); }, .keys = "D", .unprivileged = true,

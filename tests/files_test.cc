@@ -43,10 +43,6 @@ bool becomeUnprivileged() {
 class Files : public testing::Test {
  protected:
   void SetUp() override {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    previous_ = here;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     setenv("VARNO_DRIVE_C", dir_.path().c_str(), 1);
     dir_.write("rg/data/fbases.dat", std::string(237 * 2, 'a'));
     dir_.write("rg/data/Games.DIR", "");
@@ -57,7 +53,6 @@ class Files : public testing::Test {
   void TearDown() override {
     unsetenv("VARNO_DRIVE_C");
     unsetenv("VARNO_DRIVE_D");
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
   }
 
   // The temporary directory as a DOS path: "\tmp\varno-test-x" and so on.
@@ -69,7 +64,7 @@ class Files : public testing::Test {
   std::string host(const std::string& relative) const { return dir_ / relative; }
 
   bbs::TempDir dir_;
-  std::string previous_;
+  bbs::InDirectory here_{dir_.path()};
 };
 
 // Path mapping ----------------------------------------------------------------

@@ -158,11 +158,6 @@ void writeConfig(bbs::TempDir& b, const std::string& dataPath, const std::string
   b.write("VARNO.CFG", bbs::configBytes(dataPath, "MISC\\", topCount, {"GAMES", "UTILS"}));
 }
 
-void replaceWithDirectory(bbs::TempDir& b, const char* relative) {
-  unlink((b / relative).c_str());
-  b.makeDirectory(relative);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Statuses, GeneratorFailure,
     testing::Values(
@@ -171,9 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"data directory missing", [](bbs::TempDir& b) { writeConfig(b, "NODATA", "10"); },
                     3, "NODATA\\\\FBASES.DAT", "NODATA/FBASES.DAT"},
         FailureCase{"FBASES.DAT is a directory",
-                    [](bbs::TempDir& b) { replaceWithDirectory(b, "DATA/FBASES.DAT"); },
+                    [](bbs::TempDir& b) { b.replaceByDirectory("DATA/FBASES.DAT"); },
                     5, "DATA\\\\FBASES.DAT", "DATA/FBASES.DAT"},
-        FailureCase{"a .DIR is a directory", [](bbs::TempDir& b) { replaceWithDirectory(b, "DATA/UTILS.DIR"); },
+        FailureCase{"a .DIR is a directory", [](bbs::TempDir& b) { b.replaceByDirectory("DATA/UTILS.DIR"); },
                     5, "DATA\\UTILS.DIR", "DATA/UTILS.DIR"},
         FailureCase{"FBASES.DAT unreadable", [](bbs::TempDir& b) { chmod((b / "DATA/FBASES.DAT").c_str(), 0); },
                     5, "DATA\\\\FBASES.DAT", "DATA/FBASES.DAT", -1, true},

@@ -170,7 +170,7 @@ TEST_F(MenuTest, SaveMessageReachesTheTerminalBeforeTheFileIsWritten) {
   ScriptedKeys keys("c7\rS");
   Console console(&keys, &watch);
   {
-    InDirectory here(bbs.path());
+    bbs::InDirectory here(bbs.path());
     EXPECT_EQ(runConfigProgram(console).exitStatus, 0);
   }
   EXPECT_TRUE(watch.shownBeforeWrite);

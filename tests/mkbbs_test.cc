@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ struct Board {
   std::string config;
 };
 
-// Runs mkbbs through the shell with the arguments given.
+// Runs mkbbs with the arguments given, words parted by spaces.
 int mkbbs(const std::string& arguments) {
-  std::string command = bbs::programPath("mkbbs") + " " + arguments + " >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  bbs::ProcessOptions options;
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) options.arguments.push_back(word);
+  return bbs::runProgram("mkbbs", options).exitStatus;
 }
 
 Board readBoard(const std::string& directory) {

@@ -1,8 +1,6 @@
 // A signal in the middle of a run: the programs run on a pseudo-terminal the
 // test holds, so the terminal's modes can be compared before and after.
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +12,6 @@
 
 #include "tests/helpers/bbs_fixture.h"
 #include "tests/helpers/pty_child.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,14 +34,11 @@ std::vector<std::string> treeNames(const bbs::TempDir& dir) {
 void writeLargeBoard(const bbs::TempDir& dir) {
   std::string mkbbs = bbs::programPath("mkbbs");
   if (fs::exists(mkbbs)) {
-    std::vector<std::string> words = {mkbbs, "--areas", "30", "--files", "10000", dir.path()};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    int status = -1;
-    if (posix_spawn(&pid, mkbbs.c_str(), nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-    ASSERT_EQ(status, 0) << "mkbbs failed";
+    bbs::ProcessOptions options;
+    options.arguments = {"--areas", "30", "--files", "10000", dir.path()};
+    options.timeoutSeconds = 120;
+    bbs::ProcessResult r = bbs::runProgram(mkbbs, options);
+    ASSERT_EQ(r.exitStatus, 0) << "mkbbs failed: " << r.err;
   } else {
     std::string areas;
     std::vector<std::string> names;

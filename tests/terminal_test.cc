@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "common/console.h"
+#include "tests/helpers/bbs_fixture.h"
 #include "tests/helpers/tmux.h"
 
 namespace {
@@ -473,18 +473,12 @@ TEST(TerminalPty, GeneratorStartedInTheBackgroundRunsOn) {
 }
 
 TEST(TerminalTmux, GeneratorWithoutConfigurationShowsItsMessage) {
-  std::string varno = std::string(VARNO_BIN_DIR) + "/varno";
+  std::string varno = bbs::programPath("varno");
   if (access(varno.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << varno;
   if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
-  char pattern[] = "/tmp/varno-term-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string directory = pattern;
-  struct Remove {
-    std::string path;
-    ~Remove() { std::filesystem::remove_all(path); }
-  } remove{directory};
+  bbs::TempDir directory;
   TmuxSession tmux;
-  ASSERT_TRUE(tmux.start(TmuxSession::quote(varno), directory));
+  ASSERT_TRUE(tmux.start(TmuxSession::quote(varno), directory.path()));
   ASSERT_TRUE(tmux.waitForExit(10000)) << tmux.screenText();
   EXPECT_EQ(tmux.exitStatus(), 0);
   EXPECT_EQ(tmux.rows()[0], "VARNO.CFG Not Found!") << tmux.screenText();

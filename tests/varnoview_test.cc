@@ -1,31 +1,21 @@
 // The callers' view of a bulletin: the layout rules as a table, the two
 // renderings against golden files, and varnoview run as a process.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bulletin_view.h"
 #include "tests/helpers/bbs_fixture.h"
 
-extern char** environ;
-
 namespace {
-
-std::string goldenPath(const std::string& name) {
-  return std::string(VARNO_SOURCE_DIR) + "/tests/golden/" + name;
-}
 
 // VARNO_UPDATE_GOLDEN=1 rewrites the golden file instead of comparing.
 void expectGolden(const std::string& name, const std::string& actual) {
-  if (std::getenv("VARNO_UPDATE_GOLDEN")) bbs::writeFile(goldenPath(name), actual);
-  EXPECT_EQ(actual, bbs::readFile(goldenPath(name))) << "golden file " << name;
+  if (std::getenv("VARNO_UPDATE_GOLDEN")) bbs::writeFile(bbs::goldenPath(name), actual);
+  EXPECT_EQ(actual, bbs::readFile(bbs::goldenPath(name))) << "golden file " << name;
 }
 
 // The layout as text: "{fg,bg}" before each span, "-" for the default.
@@ -90,7 +80,7 @@ TEST(BulletinViewRender, ControlBytesShowAsGlyphs) {
 
 class BulletinViewGolden : public ::testing::Test {
  protected:
-  std::string sample = bbs::readFile(goldenPath("view_sample.asc"));
+  std::string sample = bbs::readFile(bbs::goldenPath("view_sample.asc"));
 };
 
 TEST_F(BulletinViewGolden, PlainText) {
@@ -106,46 +96,23 @@ TEST_F(BulletinViewGolden, HtmlPage) {
   expectGolden("view_sample.html", renderHtml(layoutBulletin(sample), "VARNO.ASC & <co>"));
 }
 
-struct ViewRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs varnoview with arguments, its output caught in files of dir.
-ViewRun runVarnoview(const bbs::TempDir& dir, std::vector<std::string> arguments) {
-  std::string program = bbs::programPath("varnoview");
-  std::vector<char*> argv{program.data()};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ViewRun run;
-  pid_t pid = 0;
-  int wait = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
-      waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) {
-    run.status = WEXITSTATUS(wait);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = dir.read("out");
-  run.err = dir.read("err");
-  return run;
+bbs::ProcessResult runVarnoview(std::vector<std::string> arguments) {
+  bbs::ProcessOptions options;
+  options.arguments = std::move(arguments);
+  return bbs::runProgram("varnoview", options);
 }
 
 TEST(VarnoviewProgram, ShowsTheFileOutsideATerminal) {
   bbs::TempDir dir;
-  dir.write("board/varno.asc", bbs::readFile(goldenPath("view_sample.asc")));
+  dir.write("board/varno.asc", bbs::readFile(bbs::goldenPath("view_sample.asc")));
   // The file name is found like a DOS path: without regard to case.
-  ViewRun plain = runVarnoview(dir, {dir / "BOARD\\VARNO.ASC"});
-  EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.out, bbs::readFile(goldenPath("view_sample.txt")));
-  ViewRun colour = runVarnoview(dir, {"--color=always", dir / "board/varno.asc"});
-  EXPECT_EQ(colour.out, bbs::readFile(goldenPath("view_sample.ansi")));
-  ViewRun html = runVarnoview(dir, {dir / "board/varno.asc", "--html"});
-  EXPECT_EQ(html.status, 0);
+  bbs::ProcessResult plain = runVarnoview({dir / "BOARD\\VARNO.ASC"});
+  EXPECT_EQ(plain.exitStatus, 0) << plain.err;
+  EXPECT_EQ(plain.out, bbs::readFile(bbs::goldenPath("view_sample.txt")));
+  bbs::ProcessResult colour = runVarnoview({"--color=always", dir / "board/varno.asc"});
+  EXPECT_EQ(colour.out, bbs::readFile(bbs::goldenPath("view_sample.ansi")));
+  bbs::ProcessResult html = runVarnoview({dir / "board/varno.asc", "--html"});
+  EXPECT_EQ(html.exitStatus, 0);
   EXPECT_NE(html.out.find("<title>varno.asc</title>"), std::string::npos);
   EXPECT_NE(html.out.find("</html>\n"), std::string::npos);
 }
@@ -166,9 +133,9 @@ TEST(VarnoviewProgram, RefusesWithOneLineAndAStatus) {
       {{"a", "b"}, 2},
   };
   for (const Case& c : cases) {
-    ViewRun run = runVarnoview(dir, c.arguments);
+    bbs::ProcessResult run = runVarnoview(c.arguments);
     std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
-    EXPECT_EQ(run.status, c.status) << shown;
+    EXPECT_EQ(run.exitStatus, c.status) << shown;
     EXPECT_TRUE(run.out.empty()) << shown;
     ASSERT_FALSE(run.err.empty()) << shown;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << ": " << run.err;

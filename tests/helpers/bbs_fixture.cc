@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,11 @@ bool TempDir::exists(std::string_view relative) const {
 }
 
 void TempDir::makeDirectory(std::string_view relative) const { fs::create_directories(*this / relative); }
+
+void TempDir::replaceByDirectory(std::string_view relative) const {
+  fs::remove_all(*this / relative);
+  makeDirectory(relative);
+}
 
 std::vector<std::string> TempDir::list(std::string_view relative) const {
   std::vector<std::string> names;
@@ -101,6 +107,12 @@ std::string dirRecord(std::string_view fileName, uint16_t downloads, int fileNam
   return record;
 }
 
+std::string numberedBases(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) bytes += areaRecord("Area " + std::to_string(i), "A" + std::to_string(i));
+  return bytes;
+}
+
 std::string configBytes(std::string_view dataPath, std::string_view bulletinPath,
                         std::string_view topCount, const std::vector<std::string>& names) {
   std::string bytes;
@@ -119,6 +131,20 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string goldenPath(std::string_view name) {
+  return std::string(VARNO_SOURCE_DIR) + "/tests/golden/" + std::string(name);
+}
+
+InDirectory::InDirectory(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr || chdir(path.c_str()) != 0) std::abort();
+  previous_ = buffer;
+}
+
+InDirectory::~InDirectory() {
+  if (chdir(previous_.c_str()) != 0) std::abort();
 }
 
 std::string programPath(std::string_view name) { return std::string(VARNO_BIN_DIR) + "/" + std::string(name); }
@@ -141,8 +167,8 @@ std::vector<std::string> childEnvironment(const ProcessOptions& options) {
 }
 
 // Runs in the child between fork and exec; only async-signal-safe calls.
-[[noreturn]] void startChild(const std::string& program, const ProcessOptions& options, char** envp,
-                             int in[2], int out[2], int err[2]) {
+[[noreturn]] void startChild(const std::string& program, const ProcessOptions& options, char** argv,
+                             char** envp, int in[2], int out[2], int err[2]) {
   dup2(in[0], 0);
   dup2(out[1], 1);
   dup2(err[1], 2);
@@ -164,7 +190,6 @@ std::vector<std::string> childEnvironment(const ProcessOptions& options) {
   if (options.user != static_cast<uid_t>(-1)) {
     if (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 || setuid(options.user) != 0) _exit(126);
   }
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   execve(program.c_str(), argv, envp);
   _exit(127);
 }
@@ -222,6 +247,10 @@ ProcessResult runProgram(std::string_view program, const ProcessOptions& options
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  std::vector<std::string> words = options.arguments;
+  std::vector<char*> argv{path.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   ProcessResult result;
   int in[2], out[2], err[2];
@@ -229,7 +258,7 @@ ProcessResult runProgram(std::string_view program, const ProcessOptions& options
   signal(SIGPIPE, SIG_IGN);  // a child that ends before reading its input
   pid_t child = fork();
   if (child < 0) return result;
-  if (child == 0) startChild(path, options, envp.data(), in, out, err);
+  if (child == 0) startChild(path, options, argv.data(), envp.data(), in, out, err);
   close(in[0]);
   close(out[1]);
   close(err[1]);

@@ -40,6 +40,8 @@ class TempDir {
   std::string read(std::string_view relative) const;  // "" when missing
   bool exists(std::string_view relative) const;
   void makeDirectory(std::string_view relative) const;
+  // Puts an empty directory where a file (or a tree) was.
+  void replaceByDirectory(std::string_view relative) const;
   // Names in a directory (not "." and ".."), sorted.
   std::vector<std::string> list(std::string_view relative = "") const;
   // Lets another user (see ProcessOptions::user) walk into and write the
@@ -62,6 +64,9 @@ std::string areaRecord(std::string_view areaName, std::string_view listName,
 std::string dirRecord(std::string_view fileName, uint16_t downloads,
                       int fileNameLengthByte = -1, uint8_t filler = 0);
 
+// FBASES.DAT with count areas: "Area 1" listed as "A1", and so on.
+std::string numberedBases(int count);
+
 // VARNO.CFG as the configuration program writes it: the paths and the
 // number on lines 1 to 3, CR LF before every name, nothing after the last.
 std::string configBytes(std::string_view dataPath, std::string_view bulletinPath,
@@ -70,8 +75,23 @@ std::string configBytes(std::string_view dataPath, std::string_view bulletinPath
 // Reads a whole file; "" when it cannot be read.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
+// A file under tests/golden/ in the source tree.
+std::string goldenPath(std::string_view name);
+
+// Moves the process into a directory for the object's life.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 struct ProcessOptions {
+  std::vector<std::string> arguments;  // after the program's name
   std::string directory;  // the child's current directory; "" keeps ours
   // Variables set (or replaced) in the child's environment.
   std::vector<std::pair<std::string, std::string>> environment;
@@ -93,8 +113,8 @@ struct ProcessResult {
 
 // The path of a built program: VARNO_BIN_DIR/name.
 std::string programPath(std::string_view name);
-// Runs a program (a name in VARNO_BIN_DIR, or a path with "/") with no
-// arguments, standard output and error captured through pipes.
+// Runs a program (a name in VARNO_BIN_DIR, or a path with "/") with the
+// options' arguments, standard output and error captured through pipes.
 ProcessResult runProgram(std::string_view program, const ProcessOptions& options);
 
 // The user "nobody" (65534) when tests run as root and may drop privileges;

@@ -1,9 +1,6 @@
 #include "tests/helpers/scripted_keys.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
+#include "tests/helpers/bbs_fixture.h"
 
 int ScriptedKeys::nextKey() {
   if (position_ < script_.size()) return static_cast<uint8_t>(script_[position_++]);
@@ -17,19 +14,9 @@ std::string extendedKey(int scanCode) {
   return key;
 }
 
-InDirectory::InDirectory(const std::string& path) {
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr || chdir(path.c_str()) != 0) std::abort();
-  previous_ = buffer;
-}
-
-InDirectory::~InDirectory() {
-  if (chdir(previous_.c_str()) != 0) std::abort();
-}
-
 ScriptedRun runScripted(const std::string& directory, std::string script, int finalKey,
                         int stopStatus) {
-  InDirectory here(directory);
+  bbs::InDirectory here(directory);
   ScriptedKeys keys(std::move(script), finalKey, stopStatus);
   Console console(&keys);
   ScriptedRun run;

@@ -48,18 +48,6 @@ constexpr char kEsc = 27;
 constexpr char kBackspace = 8;
 }  // namespace pc
 
-// Moves the process into a directory for the object's life.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& path);
-  ~InDirectory();
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::string previous_;
-};
-
 struct ScriptedRun {
   Screen screen;
   ConfigResult result;
