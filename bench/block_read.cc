@@ -1,8 +1,9 @@
 // bench_block_read: the floor under the generator's scan. Reads each listing
-// file given on the command line with read(2) in 1 MiB blocks and touches
-// the download count of every 146-byte record, nothing more:
+// file given on the command line with read(2) in blocks of 1 MiB (or of
+// --block KIB) and touches the download count of every 146-byte record,
+// nothing more:
 //
-//   bench_block_read FILE.DIR...
+//   bench_block_read [--block KIB] FILE.DIR...
 //
 // prints the number of records and the sum of their counts (so the work is
 // not optimised away). Records may straddle two blocks: the piece left at
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 1 << 20;
+constexpr size_t kDefaultBlockSize = 1 << 20;
 
 // Touches every whole record in bytes[0, size); returns the bytes used.
 size_t touchRecords(const uint8_t* bytes, size_t size, ScanTotals* totals) {
@@ -28,12 +30,12 @@ size_t touchRecords(const uint8_t* bytes, size_t size, ScanTotals* totals) {
   return used;
 }
 
-bool scanFile(const char* path, uint8_t* buffer, ScanTotals* totals) {
+bool scanFile(const char* path, uint8_t* buffer, size_t blockSize, ScanTotals* totals) {
   int fd = ::open(path, O_RDONLY);
   if (fd < 0) return false;
   size_t held = 0;  // bytes of an unfinished record at the front
   for (;;) {
-    ssize_t n = ::read(fd, buffer + held, kBlockSize);
+    ssize_t n = ::read(fd, buffer + held, blockSize);
     if (n < 0) {
       ::close(fd);
       return false;
@@ -50,7 +52,16 @@ bool scanFile(const char* path, uint8_t* buffer, ScanTotals* totals) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto buffer = std::make_unique<uint8_t[]>(kBlockSize + kDirRecordSize);
-  return scanListings(argc, argv, "bench_block_read",
-                      [&](const char* path, ScanTotals* totals) { return scanFile(path, buffer.get(), totals); });
+  size_t blockSize = kDefaultBlockSize;
+  if (argc > 2 && std::strcmp(argv[1], "--block") == 0) {
+    blockSize = std::strtoul(argv[2], nullptr, 10) << 10;
+    if (blockSize < kDirRecordSize) return 2;
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+  }
+  auto buffer = std::make_unique<uint8_t[]>(blockSize + kDirRecordSize);
+  return scanListings(argc, argv, "bench_block_read", [&](const char* path, ScanTotals* totals) {
+    return scanFile(path, buffer.get(), blockSize, totals);
+  });
 }

@@ -104,11 +104,20 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
   std::vector<std::string_view> names = splitNames(rest);
   *host = directory.empty() ? "." : directory;
   if (names.empty() && !isDirectory(directory)) return Status::error(kPathNotFound, dosPath, *host);
+  // Whether directory is known to be one: the current directory and the
+  // root always are, any directory on the way once it has been looked up.
+  bool knownDirectory = directory.empty() || directory == "/";
   for (size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
     if (last && equalsIgnoringCase(names[i], "NUL") && isDirectory(directory)) {
       *host = kNullDevice;
       return Status::success();
+    }
+    // ".\" on the way names the directory itself: nothing to look up (the
+    // data path ".\" would otherwise cost every listing's open a stat).
+    if (!last && knownDirectory && names[i] == ".") {
+      *host = directory = join(directory, names[i]);
+      continue;
     }
     struct stat info;
     std::string next;
@@ -122,6 +131,7 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
       return Status::error(code, dosPath, *host);
     }
     directory = next;
+    knownDirectory = true;
   }
   return Status::success();
 }

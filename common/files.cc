@@ -16,15 +16,20 @@ bool isDirectory(const std::string& host) {
   return stat(host.empty() ? "." : host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-Status openForReading(std::string_view dosPath, const std::string& host, int* fd) {
+Status openForReading(std::string_view dosPath, const std::string& host, int* fd, struct stat* info) {
   *fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (*fd < 0) return Status::error(dosErrorFromErrno(errno, false), dosPath, host);
-  struct stat info;
-  if (fstat(*fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+  struct stat own;
+  if (!info) info = &own;
+  if (fstat(*fd, info) != 0 || !(S_ISREG(info->st_mode) || S_ISCHR(info->st_mode))) {
     ::close(*fd);
     *fd = -1;
     return Status::error(kAccessDenied, dosPath, host);
   }
+  // O_NONBLOCK changes nothing for a regular file's reads; only a device
+  // needs it taken off again, and the two calls cost a listing's open a
+  // third of its time.
+  if (S_ISREG(info->st_mode)) return Status::success();
   int flags = fcntl(*fd, F_GETFL);
   if (flags >= 0) fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
   return Status::success();

@@ -2,6 +2,7 @@
 #ifndef VARNO_COMMON_FILES_HOST_H
 #define VARNO_COMMON_FILES_HOST_H
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -20,8 +21,10 @@ bool isDirectory(const std::string& host);
 
 // Opens a mapped file for reading only, without blocking on a FIFO; only
 // regular files and character devices (the null device) are files to read,
-// anything else is access denied.
-Status openForReading(std::string_view dosPath, const std::string& host, int* fd);
+// anything else is access denied. *info, when given, gets the open file's
+// status.
+Status openForReading(std::string_view dosPath, const std::string& host, int* fd,
+                      struct stat* info = nullptr);
 
 // read(), retried when a signal interrupts it.
 ssize_t readRetrying(int fd, void* buffer, size_t size);

@@ -33,10 +33,10 @@ Status RecordFile::open(std::string_view dosPath, size_t recordSize) {
   bufferStart_ = bufferEnd_ = 0;
   Status status = mapDosPath(dosPath, &hostPath_);
   if (!status.ok()) return status;
-  status = files_host::openForReading(dosPath, hostPath_, &fd_);
-  if (!status.ok()) return status;
   struct stat info;
-  if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
+  status = files_host::openForReading(dosPath, hostPath_, &fd_, &info);
+  if (!status.ok()) return status;
+  if (S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
   if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBlockSize);
   return Status::success();
 }

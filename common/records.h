@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/counted.h"
@@ -48,6 +49,14 @@ struct DirRecord {
     return static_cast<uint16_t>(record[kDownloadsOffset] | (record[kDownloadsOffset + 1] << 8));
   }
   static NameString fileName(const uint8_t* record) { return decodeCounted<12>(record + kFileNameOffset); }
+  // The same name written straight into *name, all 12 character bytes at
+  // once (those past the length are no part of the value): the generator
+  // does this for every file its table takes in.
+  static void copyFileName(const uint8_t* record, NameString* name) {
+    const uint8_t* field = record + kFileNameOffset;
+    name->length = field[0] < 12 ? field[0] : 12;
+    std::memcpy(name->chars, field + 1, 12);
+  }
 };
 
 inline AreaRecord AreaRecord::decode(const uint8_t* record) {

@@ -1,7 +1,9 @@
 #include "generator/run.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "common/files.h"
 #include "common/records.h"
@@ -20,6 +22,9 @@ struct Config {
   int topCount = 0;
   std::array<NameString, kMaxSelectedNames> selectedNames;
   int selectedCount = 0;
+  // The same names in byte order, so that each area's listName is found by
+  // halving instead of compared with every name.
+  std::array<std::string_view, kMaxSelectedNames> sortedNames;
 };
 
 Status signalled(const SignalPoll& pendingSignal) {
@@ -50,15 +55,18 @@ Status parseConfig(std::string_view configPath, std::string_view bytes, Config* 
   while (config->selectedCount < kMaxSelectedNames && reader.readConfigName(&name)) {
     config->selectedNames[config->selectedCount++] = name;
   }
+  auto sorted = config->sortedNames.begin();
+  for (int i = 0; i < config->selectedCount; ++i) sorted[i] = config->selectedNames[i].view();
+  std::sort(sorted, sorted + config->selectedCount);
   return Status::success();
 }
 
+// Whether some selected name equals the area's listName exactly; a length
+// byte beyond the field's 12 characters equals no name.
 bool isSelected(const AreaRecord& area, const Config& config) {
-  bool matched = false;
-  for (int i = 0; i < config.selectedCount; ++i) {
-    if (area.listNameEquals(config.selectedNames[i].view())) matched = true;
-  }
-  return matched;
+  if (area.listNameLength > NameString::kCapacity) return false;
+  auto sorted = config.sortedNames.begin();
+  return std::binary_search(sorted, sorted + config.selectedCount, area.listName.view());
 }
 
 // Offers every record of one area's listing file, already open, to the
@@ -66,16 +74,13 @@ bool isSelected(const AreaRecord& area, const Config& config) {
 Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table,
                     const SignalPoll& pendingSignal) {
   uint32_t sincePoll = 0;
+  table.startArea(area.areaName);
   while (!listing.atEnd()) {
     const uint8_t* records;
     size_t count;
     Status status = listing.nextRecords(&records, &count);
     if (!status.ok()) return status;
-    for (size_t i = 0; i < count; ++i) {
-      const uint8_t* record = records + i * kDirRecordSize;
-      uint16_t downloads = DirRecord::downloads(record);
-      if (table.wouldTake(downloads)) table.offer(area.areaName, DirRecord::fileName(record), downloads);
-    }
+    table.offerRecords(records, count);
     sincePoll += static_cast<uint32_t>(count);
     if (sincePoll >= kRecordsBetweenPolls) {
       sincePoll = 0;

@@ -4,6 +4,7 @@
 #define VARNO_GENERATOR_TOP_TABLE_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/counted.h"
@@ -25,29 +26,49 @@ class TopTable {
   // Empties every row and puts rows 1 to n in use; n is held to 0..99, so an N
   // of 0 or less takes no file at all and one above 99 uses all 99 rows.
   void reset(int n);
+  // The area whose files the next offerRecords calls hand over.
+  void startArea(const AreaNameString& areaName);
+  // Offers count listing records in a row (kDirRecordSize bytes each), in
+  // the order they lie in the file, all of the area last started. The same
+  // rows as offering them one by one, at one merge per call.
+  void offerRecords(const uint8_t* records, size_t count);
   // Takes the file in when its count beats the last row in use. Among equal
   // counts the file offered first ranks higher, so a file whose count equals
   // the last row's does not enter a full table.
   void offer(const AreaNameString& areaName, const NameString& fileName, uint16_t downloads);
-  // Whether offer would take a file with this count in: the one comparison
-  // most records end at, so a caller can skip decoding the rest.
-  bool wouldTake(uint16_t downloads) const {
-    return rows_ > 0 && downloads > counts_[rows_ - 1];
-  }
+  // Whether offer would take a file with this count in.
+  bool wouldTake(uint16_t downloads) const { return rows_ > 0 && downloads > ranked_[rows_ - 1].count; }
 
   int rowsInUse() const { return rows_; }
   // Row i, 1 to 99, in rank order. Rows no file reached are empty with a
   // count of 0.
-  const TopEntry& row(int i) const { return entries_[order_[i - 1]]; }
+  TopEntry row(int i) const;
 
  private:
-  // Rows are ranked through order_ (rank to slot), so taking a file in
-  // moves at most N one-byte slot numbers, never whole rows.
-  std::array<TopEntry, kTopRows> entries_;
-  std::array<uint8_t, kTopRows> order_;
-  // The counts again, in rank order: finding a new file's rank reads these
-  // 198 bytes, by halving, instead of one row per rank.
-  std::array<uint16_t, kTopRows> counts_{};
+  // A row names its area by a slot in areas_: a listing's files share one
+  // area name, which is copied once per area, not once per file.
+  struct Ranked {
+    uint16_t count = 0;
+    uint8_t area = 0;
+    NameString fileName;
+  };
+  // Candidates of one merge: the count above, the position in the batch
+  // below it inverted, so that sorting the keys downwards ranks by count and
+  // then by the order the files were offered in.
+  static uint32_t candidateKey(uint16_t count, size_t position) {
+    return static_cast<uint32_t>(count) << 16 | static_cast<uint32_t>(0xFFFF - position);
+  }
+  static size_t candidatePosition(uint32_t key) { return 0xFFFF - (key & 0xFFFF); }
+  // copyName(position, &name) writes the file name of the candidate at that
+  // position of the batch.
+  template <typename CopyName>
+  void merge(uint32_t* keys, size_t found, CopyName copyName);
+
+  std::array<Ranked, kTopRows> ranked_;
+  // 99 rows name at most 99 areas; the 100th slot is always free for the
+  // area being scanned.
+  std::array<AreaNameString, kTopRows + 1> areas_;
+  uint8_t currentArea_ = 0;
   int rows_ = 0;
 };
 

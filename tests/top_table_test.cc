@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/records.h"
+#include "tests/helpers/bbs_fixture.h"
+
 namespace {
 
 struct Offer {
@@ -150,5 +153,132 @@ TEST(TopTable, ResetEmptiesRowsOfAnEarlierUse) {
   offer(table, {"C", 1});
   EXPECT_EQ(table.row(1).fileName.view(), "C");
 }
+
+
+// The generator hands the table whole blocks of listing records at once; the
+// rows must be exactly those of offering the same files one by one.
+namespace batches {
+
+struct File {
+  std::string area;
+  std::string name;
+  uint16_t downloads;
+};
+
+// Rows 1 to 99 with every field, for comparing two tables.
+std::vector<std::string> rowsOf(const TopTable& table) {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= kTopRows; ++i) {
+    TopEntry row = table.row(i);
+    rows.push_back(std::string(row.areaName.view()) + "/" + std::string(row.fileName.view()) + "/" +
+                   std::to_string(row.count));
+  }
+  return rows;
+}
+
+TopTable oneByOne(int n, const std::vector<File>& files) {
+  TopTable table;
+  table.reset(n);
+  for (const File& file : files) offer(table, {file.name, file.downloads, file.area});
+  return table;
+}
+
+// Files of one area follow each other; each area's records go over in
+// pieces of at most `piece` records.
+TopTable inBlocks(int n, const std::vector<File>& files, size_t piece) {
+  TopTable table;
+  table.reset(n);
+  for (size_t first = 0; first < files.size();) {
+    size_t end = first;
+    std::string records;
+    while (end < files.size() && files[end].area == files[first].area) {
+      records += bbs::dirRecord(files[end].name, files[end].downloads);
+      ++end;
+    }
+    AreaNameString area;
+    area.assign(files[first].area);
+    table.startArea(area);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(records.data());
+    for (size_t done = 0; done < end - first; done += piece) {
+      table.offerRecords(bytes + done * kDirRecordSize, std::min(piece, end - first - done));
+    }
+    first = end;
+  }
+  return table;
+}
+
+// A board of `areas` areas with `perArea` files each whose counts come from
+// few values, so that ties are everywhere.
+std::vector<File> tiedBoard(int areas, int perArea, uint32_t values, uint32_t seed) {
+  std::vector<File> files;
+  for (int a = 0; a < areas; ++a) {
+    for (int f = 0; f < perArea; ++f) {
+      seed = seed * 1103515245u + 12345u;
+      files.push_back({"Area " + std::to_string(a), "F" + std::to_string(a) + "." + std::to_string(f),
+                       static_cast<uint16_t>((seed >> 16) % values)});
+    }
+  }
+  return files;
+}
+
+struct BlockCase {
+  const char* what;
+  int n;
+  std::vector<File> files;
+  size_t piece;
+};
+
+TEST(TopTableBlocks, GiveTheRowsOfOfferingOneByOne) {
+  std::vector<File> rising;
+  for (int i = 1; i <= 1500; ++i) rising.push_back({"A" + std::to_string(i / 300), "R" + std::to_string(i), static_cast<uint16_t>(i)});
+  std::vector<File> level(700, File{"Same", "EQ", 3});
+  for (size_t i = 0; i < level.size(); ++i) level[i].name += std::to_string(i);
+  const BlockCase cases[] = {
+      {"ties within one block rank in file order", 3, {{"G", "A", 5}, {"G", "B", 9}, {"G", "C", 5}, {"G", "D", 7}, {"G", "E", 9}}, 448},
+      {"a row already held stays above an equal count of a later block", 3, {{"G", "A", 9}, {"G", "B", 5}, {"G", "C", 9}, {"G", "D", 7}}, 2},
+      {"... also below the block's best", 4, {{"G", "A", 6}, {"G", "B", 4}, {"G", "C", 8}, {"G", "D", 4}}, 2},
+      {"few values, fewer files than rows, in odd pieces", 99, tiedBoard(30, 3, 12, 4), 2},
+      {"rising counts: every block holds more candidates than rows", 99, rising, 448},
+      {"more records in one call than one merge takes", 99, rising, 1500},
+      {"all counts equal: the first 99 files stay", 99, level, 448},
+      {"few values over many areas, in odd pieces", 99, tiedBoard(300, 40, 12, 1), 7},
+      {"few values, small table, whole listings", 5, tiedBoard(150, 200, 30, 2), 4096},
+      {"more areas than rows keep their own names", 99, tiedBoard(1000, 3, 5000, 3), 1},
+  };
+  for (const BlockCase& c : cases) {
+    EXPECT_EQ(rowsOf(inBlocks(c.n, c.files, c.piece)), rowsOf(oneByOne(c.n, c.files))) << c.what;
+  }
+}
+
+TEST(TopTableBlocks, TiesAcrossBlocksKeepFileOrder) {
+  // The same rows written out, so that the reference above is not the only
+  // judge of ties.
+  TopTable table = inBlocks(4, {{"X", "A", 2}, {"X", "B", 6}, {"Y", "C", 6}, {"Y", "D", 2}, {"Y", "E", 8}}, 1);
+  std::vector<std::string> rows = rowsOf(table);
+  rows.resize(5);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Y/E/8", "X/B/6", "Y/C/6", "X/A/2", "//0"}));
+}
+
+TEST(TopTableBlocks, NameFieldIsCutToItsTwelveCharacters) {
+  TopTable table;
+  table.reset(2);
+  AreaNameString area;
+  area.assign("Files");
+  table.startArea(area);
+  std::string records = bbs::dirRecord("LONGNAME.ZIPXYZ", 4, 200, 'Q') + bbs::dirRecord("AB", 3, -1, 'Q');
+  table.offerRecords(reinterpret_cast<const uint8_t*>(records.data()), 2);
+  EXPECT_EQ(table.row(1).fileName.view(), "LONGNAME.ZIP");
+  EXPECT_EQ(table.row(2).fileName.view(), "AB");
+}
+
+TEST(TopTableBlocks, NoRowsTakeNothing) {
+  TopTable table;
+  table.reset(0);
+  std::string records = bbs::dirRecord("A", 9);
+  table.offerRecords(reinterpret_cast<const uint8_t*>(records.data()), 1);
+  EXPECT_EQ(table.row(1).count, 0u);
+}
+
+}  // namespace batches
 
 }  // namespace
