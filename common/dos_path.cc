@@ -1,9 +1,7 @@
 // DOS paths to host paths: drives, both separators, names found without
 // regard to case, and NUL.
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -11,10 +9,12 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/directory_names.h"
 #include "common/files_host.h"
 
 namespace {
 
+using files_host::findIgnoringCase;
 using files_host::isDirectory;
 using files_host::kNullDevice;
 
@@ -62,23 +62,6 @@ std::vector<std::string_view> splitNames(std::string_view path) {
     }
   }
   return names;
-}
-
-// The entry of directory whose name matches name without regard to case;
-// the first in sorted order when several do. Returns 0, ENOENT when none
-// matches, or the errno that kept the directory from being read (EMFILE
-// must come back as "too many open files", not as a missing file).
-int findIgnoringCase(const std::string& directory, std::string_view name, std::string* found) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return errno;
-  std::vector<std::string> matches;
-  while (dirent* entry = readdir(dir)) {
-    if (equalsIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
-  }
-  closedir(dir);
-  if (matches.empty()) return ENOENT;
-  *found = *std::min_element(matches.begin(), matches.end());
-  return 0;
 }
 
 // Looks up one name in directory: exactly first, then without regard to
