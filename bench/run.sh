@@ -6,7 +6,8 @@
 # PROGRAMS holds the release varno, varnocfg and mkbbs; TOOLS the bench_*
 # measuring tools; DATA the boards, made once and kept there. Prints one
 # table; each figure is the median of RUNS runs (default 7), the programs
-# measured in turn within each round so that they share the machine's state.
+# measured in turn within each round so that they share the machine's state,
+# and every ratio is one of two programs measured in the same rounds.
 set -euo pipefail
 
 PROGRAMS=$(cd "$1" && pwd)
@@ -21,24 +22,32 @@ trap 'rm -rf "$SCRATCH"' EXIT
 # --- the boards --------------------------------------------------------------
 # A board is made again only when its parameters or mkbbs's source changed.
 MKBBS_SOURCE=$(dirname "$0")/../tools/mkbbs.cc
-makeBoard() {  # NAME AREAS FILES [--rising]
-  local dir=$DATA/$1 stamp
-  stamp="$2x$3 ${4:-} $(cksum < "$MKBBS_SOURCE")"
+makeBoard() {  # NAME AREAS FILES [MKBBS-OPTIONS...]
+  local name=$1 areas=$2 files=$3 dir=$DATA/$1 stamp
+  shift 3
+  stamp="${areas}x$files $* $(cksum < "$MKBBS_SOURCE")"
   if [ -f "$dir/.made" ] && [ "$(cat "$dir/.made")" = "$stamp" ]; then return; fi
-  echo "making board $1: $2 areas x $3 files ${4:-}" >&2
+  echo "making board $name: $areas areas x $files files $*" >&2
   rm -rf "$dir"
   # The figures are for N = 99.
-  "$PROGRAMS/mkbbs" --areas "$2" --files "$3" --seed 4 --top 99 ${4:-} "$dir" >/dev/null
+  "$PROGRAMS/mkbbs" --areas "$areas" --files "$files" --seed 4 --top 99 "$@" "$dir" >/dev/null
   echo "$stamp" > "$dir/.made"
 }
 makeBoard S 10 2000
 makeBoard L 1024 2000
 makeBoard R 1024 2000 --rising
+# Board L again with its listing files named in lower case (games.dir for
+# GAMES), and once more in a data directory crowded with 100,000 other files:
+# every listing is found by the lookup without regard to case.
+makeBoard C0 1024 2000 --lower-case
+makeBoard C 1024 2000 --lower-case --other-files 100000
 
 dirFiles() { find "$DATA/$1" -maxdepth 1 -iname '*.dir' | sort; }
 mapfile -t L_FILES < <(dirFiles L)
 mapfile -t R_FILES < <(dirFiles R)
-cat "${L_FILES[@]}" "${R_FILES[@]}" > /dev/null  # the page cache warm
+# The page cache warm, the crowded directory's entries included.
+cat "${L_FILES[@]}" "${R_FILES[@]}" > /dev/null
+for board in C0 C; do dirFiles "$board" | xargs cat > /dev/null; done
 
 # --- timings -----------------------------------------------------------------
 # One run of a named measurement: appends the line of bench_time to its file.
@@ -51,10 +60,14 @@ printf D > "$SCRATCH/keys-D"
 for ((i = 0; i < RUNS; i++)); do
   timeOne varnoL --cwd "$DATA/L" -- "$PROGRAMS/varno"
   timeOne blockL -- "$TOOLS/bench_block_read" "${L_FILES[@]}"
+  timeOne block64L -- "$TOOLS/bench_block_read" --block 64 "${L_FILES[@]}"
+  timeOne mapL -- "$TOOLS/bench_map_read" "${L_FILES[@]}"
   timeOne catL -- cat "${L_FILES[@]}"
   timeOne recordL -- "$TOOLS/bench_record_read" "${L_FILES[@]}"
   timeOne varnoR --cwd "$DATA/R" -- "$PROGRAMS/varno"
   timeOne blockR -- "$TOOLS/bench_block_read" "${R_FILES[@]}"
+  timeOne varnoC0 --cwd "$DATA/C0" -- "$PROGRAMS/varno"
+  timeOne varnoC --cwd "$DATA/C" -- "$PROGRAMS/varno"
   timeOne varnoS --cwd "$DATA/S" -- "$PROGRAMS/varno"
   if [ -x "$PROGRAMS/varnocfg" ]; then
     timeOne cfgL --cwd "$DATA/L" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"

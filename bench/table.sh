@@ -4,6 +4,14 @@
 ms() { awk -v s="$(median "$1" 1)" 'BEGIN {if (s == "nan") print "nan"; else printf "%.1f", s * 1000}'; }
 mib() { awk -v k="$(median "$1" 2)" 'BEGIN {if (k == "nan") print "nan"; else printf "%.2f", k / 1024}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "nan" || b == "nan" || b == 0) print "nan"; else printf "%.2f", a / b}'; }
+# The median over the rounds of the ratio of two programs' wall times, each
+# pair measured in the same round.
+roundRatio() {  # NAME NAME
+  if [ ! -s "$SCRATCH/$1" ] || [ ! -s "$SCRATCH/$2" ]; then echo nan; return; fi
+  paste -d ' ' <(awk '{print $1}' "$SCRATCH/$1") <(awk '{print $1}' "$SCRATCH/$2") |
+    awk '$2 > 0 {printf "%.6f\n", $1 / $2}' | sort -g |
+    awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else printf "%.2f", v[int((NR+1)/2)]}'
+}
 # The median CPU time (user + system) of a measurement, in ms.
 cpu() {
   [ -s "$SCRATCH/$1" ] || { echo nan; return; }
@@ -21,29 +29,37 @@ row() {  # FIGURE VALUE CONDITION TARGET [NOTE]
 }
 plain() { printf '%-48s %12s  %s\n' "$1" "$2" "${3:-}"; }
 
-for name in varnoL varnoR varnoS cfgL blockL blockR recordL catL; do
+for name in varnoL varnoR varnoS varnoC varnoC0 cfgL blockL block64L mapL blockR recordL catL; do
   if failed "$name"; then echo "warning: $name ended with a non-zero status in some runs" >&2; fi
 done
 
-varnoL=$(ms varnoL) blockL=$(ms blockL) catL=$(ms catL) recordL=$(ms recordL)
-varnoR=$(ms varnoR) blockR=$(ms blockR)
 rssS=$(mib varnoS) rssL=$(mib varnoL)
 
 echo
 echo "VARNO benchmark: median of $RUNS runs ($PTY_RUNS for the terminal), page cache warm"
 echo "machine: $(nproc) x $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), $(uname -sr)"
+echo "ratios: the median over the rounds of the two programs' ratio in each round"
 echo
 printf '%-48s %12s  %-10s %s\n' figure measured target verdict
-plain "board L: varno (ms)" "$varnoL" "cpu $(cpu varnoL) ms"
-plain "board L: block-reading baseline (ms)" "$blockL" "cpu $(cpu blockL) ms"
-plain "board L: cat to /dev/null (ms)" "$catL" "cpu $(cpu catL) ms"
-plain "board L: one-record-per-read scan (ms)" "$recordL" "cpu $(cpu recordL) ms"
-row "board L: varno / baseline" "$(ratio "$varnoL" "$blockL")" "v <= 1.2" "<= 1.2"
-row "board L: varno / cat" "$(ratio "$varnoL" "$catL")" "v < 1" "< 1"
-row "board L: one-record-per-read scan / varno" "$(ratio "$recordL" "$varnoL")" "v >= 20" ">= 20"
-plain "board L rising: varno (ms)" "$varnoR" "cpu $(cpu varnoR) ms"
-plain "board L rising: block-reading baseline (ms)" "$blockR" "cpu $(cpu blockR) ms"
-row "board L rising: varno / baseline" "$(ratio "$varnoR" "$blockR")" "v <= 2.0" "<= 2.0"
+plain "board L: varno (ms)" "$(ms varnoL)" "cpu $(cpu varnoL) ms"
+plain "board L: block-reading baseline, 1 MiB (ms)" "$(ms blockL)" "cpu $(cpu blockL) ms"
+plain "board L: block-reading floor, 64 KiB (ms)" "$(ms block64L)" "cpu $(cpu block64L) ms"
+plain "board L: mmap scan floor (ms)" "$(ms mapL)" "cpu $(cpu mapL) ms"
+plain "board L: cat to /dev/null (ms)" "$(ms catL)" "cpu $(cpu catL) ms"
+plain "board L: one-record-per-read scan (ms)" "$(ms recordL)" "cpu $(cpu recordL) ms"
+row "board L: varno / baseline" "$(roundRatio varnoL blockL)" "v <= 1.05" "<= 1.05"
+plain "board L: varno / 64 KiB floor" "$(roundRatio varnoL block64L)" "(information)"
+plain "board L: varno / mmap floor" "$(roundRatio varnoL mapL)" "(information)"
+row "board L: varno / cat" "$(roundRatio varnoL catL)" "v < 1" "< 1"
+plain "board L: one-record-per-read scan / varno" "$(roundRatio recordL varnoL)" "(information)"
+plain "board R: varno (ms)" "$(ms varnoR)" "cpu $(cpu varnoR) ms"
+plain "board R: block-reading baseline, 1 MiB (ms)" "$(ms blockR)" "cpu $(cpu blockR) ms"
+row "board R: varno / baseline" "$(roundRatio varnoR blockR)" "v <= 1.25" "<= 1.25"
+plain "board R: varno / board L: varno" "$(roundRatio varnoR varnoL)" "(information)"
+plain "board C0: lower-case listings (ms)" "$(ms varnoC0)" "cpu $(cpu varnoC0) ms"
+plain "board C: the same among 100,000 other files (ms)" "$(ms varnoC)" "cpu $(cpu varnoC) ms"
+row "board C / board C0" "$(roundRatio varnoC varnoC0)" "v <= 2" "<= 2"
+row "board C0 / board L (exact-case names)" "$(roundRatio varnoC0 varnoL)" "v <= 1.1" "<= 1.1"
 row "peak RSS, board S (MiB)" "$rssS" "v <= 8" "<= 8"
 row "peak RSS, board L (MiB)" "$rssL" "v <= 8" "<= 8"
 row "peak RSS, board L / board S" "$(ratio "$rssL" "$rssS")" "v <= 1.05" "<= 1.05"

@@ -1,12 +1,17 @@
-// Micro-benchmarks of TopTable::offer with N = 99: the common case (a long
+// Micro-benchmarks of the ranked table with N = 99: the common case (a long
 // tail of small counts, nearly every file turned away after one comparison)
-// and the worst case (rising counts, every file taken in at the top).
+// and the worst case (rising counts, every file taken in at the top), both
+// through offer, one file at a time, and through offerRecords, one 64 KiB
+// block of listing records at a time as the generator hands them over.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "common/records.h"
 #include "generator/top_table.h"
 
 namespace {
@@ -45,11 +50,46 @@ void offerAll(benchmark::State& state, const std::vector<uint16_t>& counts) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFiles);
 }
 
+// The counts as listing records, each named "PKZ204G.EXE".
+std::vector<uint8_t> recordsOf(const std::vector<uint16_t>& counts) {
+  std::vector<uint8_t> records(counts.size() * kDirRecordSize);
+  for (size_t i = 0; i < counts.size(); ++i) {
+    uint8_t* record = records.data() + i * kDirRecordSize;
+    record[DirRecord::kFileNameOffset] = 11;
+    std::memcpy(record + DirRecord::kFileNameOffset + 1, "PKZ204G.EXE", 11);
+    record[DirRecord::kDownloadsOffset] = static_cast<uint8_t>(counts[i] & 0xFF);
+    record[DirRecord::kDownloadsOffset + 1] = static_cast<uint8_t>(counts[i] >> 8);
+  }
+  return records;
+}
+
+void offerBlocks(benchmark::State& state, const std::vector<uint16_t>& counts) {
+  constexpr size_t kBlockRecords = (64 << 10) / kDirRecordSize;
+  std::vector<uint8_t> records = recordsOf(counts);
+  AreaNameString areaName;
+  areaName.assign("|12Utilities |07and tools");
+  TopTable table;
+  for (auto _ : state) {
+    table.reset(99);
+    table.startArea(areaName);
+    for (size_t first = 0; first < counts.size(); first += kBlockRecords) {
+      size_t count = std::min(kBlockRecords, counts.size() - first);
+      table.offerRecords(records.data() + first * kDirRecordSize, count);
+    }
+    benchmark::DoNotOptimize(table.row(1).count);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFiles);
+}
+
 void BM_OfferLongTail(benchmark::State& state) { offerAll(state, longTailCounts()); }
 void BM_OfferRising(benchmark::State& state) { offerAll(state, risingCounts()); }
+void BM_BlocksLongTail(benchmark::State& state) { offerBlocks(state, longTailCounts()); }
+void BM_BlocksRising(benchmark::State& state) { offerBlocks(state, risingCounts()); }
 
 }  // namespace
 
 BENCHMARK(BM_OfferLongTail);
 BENCHMARK(BM_OfferRising);
+BENCHMARK(BM_BlocksLongTail);
+BENCHMARK(BM_BlocksRising);
 BENCHMARK_MAIN();

@@ -73,10 +73,9 @@ int lookUp(const std::string& directory, std::string_view name, std::string* hos
   if (stat(host->c_str(), info) == 0) return 0;
   if (errno != ENOENT) return errno;
   std::string found;
-  int err = findIgnoringCase(directory, name, &found);
-  if (err != 0) return err;
-  *host = join(directory, found);
-  return stat(host->c_str(), info) == 0 ? 0 : errno;
+  int err = findIgnoringCase(directory, name, &found, info);
+  if (!found.empty()) *host = join(directory, found);
+  return err;
 }
 
 }  // namespace

@@ -53,8 +53,13 @@ void TopTable::offerRecords(const uint8_t* records, size_t count) {
 void TopTable::offer(const AreaNameString& areaName, const NameString& fileName, uint16_t downloads) {
   if (!wouldTake(downloads)) return;
   if (!(areas_[currentArea_] == areaName)) startArea(areaName);
-  uint32_t key = candidateKey(downloads, 0);
-  merge(&key, 1, [&fileName](size_t, NameString* name) { *name = fileName; });
+  // Below every row whose count is at least its own; the last row leaves.
+  auto place = std::find_if(ranked_.begin(), ranked_.begin() + rows_,
+                            [downloads](const Ranked& row) { return row.count < downloads; });
+  std::copy_backward(place, ranked_.begin() + rows_ - 1, ranked_.begin() + rows_);
+  place->count = downloads;
+  place->area = currentArea_;
+  place->fileName = fileName;
 }
 
 // Ranks the batch's candidates, keeps the best rows_ of them, and merges

@@ -2,6 +2,7 @@
 // it, the same seed gives the same bytes, and --rising counts rise.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -128,11 +129,37 @@ TEST(Mkbbs, BoardRunsWithTheDefaultPaths) {
   EXPECT_NE(bulletin.find("Top |125 |11Downloads"), std::string::npos);
 }
 
+TEST(Mkbbs, LowerCaseListingsAmongOtherFilesGiveTheSameBulletin) {
+  bbs::TempDir dir;
+  ASSERT_EQ(mkbbs("--areas 4 --files 30 --seed 9 " + dir / "exact"), 0);
+  ASSERT_EQ(mkbbs("--areas 4 --files 30 --seed 9 --lower-case --other-files 50 " + dir / "crowded"), 0);
+  std::vector<std::string> names = dir.list("crowded");
+  ASSERT_EQ(names.size(), 4u + 50u + 2u);  // listings, other files, FBASES.DAT, VARNO.CFG
+  size_t listings = 0;
+  for (const std::string& name : dir.list("exact")) {
+    if (name.ends_with(".DIR")) {
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(dir.read("crowded/" + lower), dir.read("exact/" + name)) << name;
+      EXPECT_FALSE(dir.exists("crowded/" + name)) << name;
+      ++listings;
+    }
+  }
+  EXPECT_EQ(listings, 4u);
+  EXPECT_TRUE(dir.exists("crowded/upload49.zip"));
+  for (const char* board : {"exact", "crowded"}) {
+    bbs::ProcessOptions options;
+    options.directory = dir / board;
+    EXPECT_EQ(bbs::runProgram("varno", options).exitStatus, 0) << board;
+  }
+  EXPECT_EQ(dir.read("crowded/VARNO.ASC"), dir.read("exact/VARNO.ASC"));
+}
+
 TEST(Mkbbs, RefusesBadArguments) {
   bbs::TempDir dir;
   for (const std::string& arguments :
        {std::string(""), std::string("--areas"), "--areas -1 " + dir.path(), "--files x " + dir.path(),
-        "--top 40000 " + dir.path(), "--what " + dir.path(), dir.path() + " second"}) {
+        "--top 40000 " + dir.path(), "--other-files -3 " + dir.path(), "--what " + dir.path(), dir.path() + " second"}) {
     EXPECT_EQ(mkbbs(arguments), 2) << arguments;
   }
   EXPECT_FALSE(dir.exists("FBASES.DAT"));

@@ -41,6 +41,8 @@ struct Options {
   int files = 25;
   uint64_t seed = 1;
   bool rising = false;
+  bool lowerCase = false;  // listing files named in lower case
+  int otherFiles = 0;      // empty files beside the board's own
   int top = 10;
   std::string dataPath = ".\\";
   std::string bulletinPath = ".\\";
@@ -146,6 +148,24 @@ std::string listing(const Options& options, Random& random, uint64_t* index) {
   return bytes;
 }
 
+std::string listingFileName(const Options& options, std::string name) {
+  name += ".DIR";
+  if (options.lowerCase) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+// Files the programs never look for, such as the uploads and logs of a
+// crowded data directory: they only make its listing long.
+bool writeOtherFiles(const Options& options, const std::filesystem::path& directory) {
+  for (int i = 0; i < options.otherFiles; ++i) {
+    std::string name = "upload" + std::to_string(i) + ".zip";
+    if (!writeFile(directory / name, "")) return false;
+  }
+  return true;
+}
+
 bool writeBoard(const Options& options) {
   std::filesystem::path directory(options.directory);
   std::error_code error;
@@ -168,9 +188,9 @@ bool writeBoard(const Options& options) {
     putCounted(&record, AreaRecord::kListNameOffset, list);
     areas += record;
     if (names.size() < kMaxSelectedNames) names.push_back(list);
-    if (!writeFile(directory / (list + ".DIR"), listing(options, random, &index))) return false;
+    if (!writeFile(directory / listingFileName(options, list), listing(options, random, &index))) return false;
   }
-  return writeFile(directory / "FBASES.DAT", areas) &&
+  return writeOtherFiles(options, directory) && writeFile(directory / "FBASES.DAT", areas) &&
          writeFile(directory / kConfigFileName,
                    formatConfig(options.dataPath, options.bulletinPath, options.top, names));
 }
@@ -184,12 +204,15 @@ bool number(const char* text, long long low, long long high, long long* value) {
 
 constexpr const char* kUsage =
     "Usage: mkbbs [--areas A] [--files F] [--seed S] [--rising] [--top N]\n"
+    "             [--lower-case] [--other-files K]\n"
     "             [--data-path PATH] [--bulletin-path PATH] DIR\n"
     "Writes a synthetic board to DIR: FBASES.DAT with A areas (default 12),\n"
     "A listings of F files each (default 25) and a VARNO.CFG that selects\n"
     "every area (at most 1024) with N rows (default 10). The paths in\n"
     "VARNO.CFG default to .\\, so that 'cd DIR && varno' works. --rising\n"
-    "writes counts that rise over the whole scan. The same seed (default 1)\n"
+    "writes counts that rise over the whole scan. --lower-case names the\n"
+    "listing files in lower case (games.dir for GAMES); --other-files adds K\n"
+    "empty files (upload0.zip and so on) to DIR. The same seed (default 1)\n"
     "gives the same board.\n";
 
 // Returns -1 when the options are complete, else the exit status.
@@ -203,6 +226,10 @@ int parseOptions(int argc, char** argv, Options* options) {
       return 0;
     } else if (word == "--rising") {
       options->rising = true;
+    } else if (word == "--lower-case") {
+      options->lowerCase = true;
+    } else if (word == "--other-files" && hasValue && number(argv[++i], 0, 1000000, &value)) {
+      options->otherFiles = static_cast<int>(value);
     } else if (word == "--areas" && hasValue && number(argv[++i], 0, kMaxAreas, &value)) {
       options->areas = static_cast<int>(value);
     } else if (word == "--files" && hasValue && number(argv[++i], 0, 1000000, &value)) {
