@@ -1,6 +1,7 @@
 // Any ranked table the scan can leave, built from the input by offers, and
 // the bulletin formatted from it. The table must be the N best offers in
-// order (ties: earliest first, count 0 never); the bulletin must carry the
+// order (ties: earliest first, count 0 never), also when the same offers
+// come as blocks of listing records; the bulletin must carry the
 // names' bytes unchanged, list exactly the rows with a positive count among
 // rows 1 to min(N, 99), and keep its frame whatever the names hold.
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/records.h"
 #include "fuzz/fuzz_support.h"
 #include "generator/bulletin.h"
 #include "generator/top_table.h"
@@ -42,6 +44,32 @@ void checkTable(const TopTable& table, const std::vector<Offer>& expected) {
       check(row.count == 0 && row.areaName.empty() && row.fileName.empty());
     }
   }
+}
+
+// The same offers as the generator hands them over: each run of offers of
+// one area as its listing records, in pieces of `piece` records.
+TopTable tableFromRecords(int n, const std::vector<Offer>& offers, size_t piece) {
+  TopTable table;
+  table.reset(n);
+  for (size_t first = 0; first < offers.size();) {
+    size_t end = first;
+    std::vector<uint8_t> records;
+    for (; end < offers.size() && offers[end].areaName == offers[first].areaName; ++end) {
+      std::vector<uint8_t> record(kDirRecordSize, 0);
+      const Offer& offer = offers[end];
+      record[DirRecord::kFileNameOffset] = offer.fileName.length;
+      std::copy(offer.fileName.chars, offer.fileName.chars + offer.fileName.length, record.begin() + 1);
+      record[DirRecord::kDownloadsOffset] = static_cast<uint8_t>(offer.downloads & 0xFF);
+      record[DirRecord::kDownloadsOffset + 1] = static_cast<uint8_t>(offer.downloads >> 8);
+      records.insert(records.end(), record.begin(), record.end());
+    }
+    table.startArea(offers[first].areaName);
+    for (size_t done = 0; done < end - first; done += piece) {
+      table.offerRecords(records.data() + done * kDirRecordSize, std::min(piece, end - first - done));
+    }
+    first = end;
+  }
+  return table;
 }
 
 // What a row must hold, piece by piece.
@@ -108,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<Offer> expected = expectedRows(offers, std::clamp<int>(n, 0, kTopRows));
   checkTable(table, expected);
+  checkTable(tableFromRecords(n, offers, 1 + static_cast<size_t>(n & 0x3FF)), expected);
   checkBulletin(formatBulletin(n, table), n, expected);
   return 0;
 }
