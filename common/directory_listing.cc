@@ -1,0 +1,115 @@
+#include "common/directory_listing.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/directory_names.h"
+
+namespace files_host {
+namespace {
+
+// Upper case for ASCII letters only, without a branch: bit 5 off for a-z.
+char folded(char c) { return static_cast<char>(c & ~((c >= 'a' && c <= 'z') << 5)); }
+
+bool equalFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (folded(a[i]) != folded(b[i])) return false;
+  }
+  return true;
+}
+
+uint32_t foldedHash(std::string_view name) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : name) hash = (hash ^ static_cast<uint8_t>(folded(c))) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+int DirectoryListing::read(const char* path) {
+  struct stat directory;
+  if (stat(path, &directory) != 0) return errno;
+  DIR* dir = opendir(path);
+  if (!dir) return errno;
+  names_.clear();
+  // A directory's size is about that of its entries: room for the names.
+  names_.reserve(static_cast<size_t>(directory.st_size));
+  size_t count = 0;
+  while (dirent* entry = readdir(dir)) {
+    size_t length = std::strlen(entry->d_name);
+    names_.push_back(static_cast<char>(length));
+    names_.append(entry->d_name, length);
+    ++count;
+  }
+  closedir(dir);
+  size_t capacity = 16;  // at most half full
+  while (capacity < 2 * count) capacity *= 2;
+  slots_.assign(capacity, 0);
+  insertAll();
+  device_ = directory.st_dev;
+  inode_ = directory.st_ino;
+  changed_ = directory.st_mtim;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  settled_ = now.tv_sec - changed_.tv_sec > kSettleSeconds;
+  return 0;
+}
+
+// The names go in a few at a time: their slots are asked of memory first,
+// so that a table larger than the caches is not waited on once per name.
+void DirectoryListing::insertAll() {
+  constexpr int kAhead = 16;
+  size_t mask = slots_.size() - 1;
+  for (size_t next = 0; next < names_.size();) {
+    uint32_t starts[kAhead], hashes[kAhead];
+    int held = 0;
+    for (; held < kAhead && next < names_.size(); ++held) {
+      starts[held] = static_cast<uint32_t>(next);
+      hashes[held] = foldedHash(nameAt(starts[held]));
+      __builtin_prefetch(&slots_[hashes[held] & mask]);
+      next += 1 + static_cast<uint8_t>(names_[next]);
+    }
+    for (int i = 0; i < held; ++i) insert(starts[i], hashes[i]);
+  }
+}
+
+void DirectoryListing::insert(uint32_t start, uint32_t hash) {
+  std::string_view name = nameAt(start);
+  size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) {
+      slots_[i] = slotOf(hash, start);
+      return;
+    }
+    if (hashOf(slots_[i]) != hash) continue;
+    std::string_view held = nameAt(startOf(slots_[i]));
+    if (equalFolded(held, name)) {
+      if (name < held) slots_[i] = slotOf(hash, start);
+      return;
+    }
+  }
+}
+
+bool DirectoryListing::stillHolds(const char* path) const {
+  struct stat directory;
+  return settled_ && stat(path, &directory) == 0 && directory.st_dev == device_ &&
+         directory.st_ino == inode_ && directory.st_mtim.tv_sec == changed_.tv_sec &&
+         directory.st_mtim.tv_nsec == changed_.tv_nsec;
+}
+
+std::string_view DirectoryListing::find(std::string_view name) const {
+  if (slots_.empty()) return {};  // never read, or the first read failed
+  uint32_t hash = foldedHash(name);
+  size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+    if (hashOf(slots_[i]) == hash && equalFolded(nameAt(startOf(slots_[i])), name)) {
+      return nameAt(startOf(slots_[i]));
+    }
+  }
+  return {};
+}
+
+}  // namespace files_host

@@ -1,0 +1,54 @@
+// One directory's names, read at once and kept, for the lookups without
+// regard to case of the platform layer (see directory_names.h).
+#ifndef VARNO_COMMON_DIRECTORY_LISTING_H
+#define VARNO_COMMON_DIRECTORY_LISTING_H
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace files_host {
+
+// One directory's names, each spelling without case once (the first in
+// byte order of the names that share it), in an open hash table over one
+// block of name bytes: no allocation per name, whatever the directory holds.
+class DirectoryListing {
+ public:
+  // Reads the directory ("." for the current one); 0 or the errno. A
+  // failed read leaves what was read before.
+  int read(const char* path);
+  // Whether a miss may be believed: the directory is as it was when read,
+  // and it was read long enough after its last change.
+  bool stillHolds(const char* path) const;
+  // The first name in byte order that matches name without regard to ASCII
+  // case, or "" when none does (or the directory was never read).
+  std::string_view find(std::string_view name) const;
+
+ private:
+  // Each name is held as its length byte (NAME_MAX is 255), then its bytes.
+  std::string_view nameAt(uint32_t start) const {
+    return std::string_view(names_.data() + start + 1, static_cast<uint8_t>(names_[start]));
+  }
+  void insertAll();
+  void insert(uint32_t start, uint32_t hash);
+  // A slot holds the hash of a name above its start + 1, or 0 when free:
+  // names with another hash are passed by without reading them.
+  static uint64_t slotOf(uint32_t hash, uint32_t start) { return uint64_t{hash} << 32 | (start + 1); }
+  static uint32_t hashOf(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
+  static uint32_t startOf(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
+
+  std::string names_;
+  std::vector<uint64_t> slots_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  timespec changed_{};
+  bool settled_ = false;
+};
+
+}  // namespace files_host
+
+#endif
