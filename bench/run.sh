@@ -38,9 +38,27 @@ makeBoard L 1024 2000
 makeBoard R 1024 2000 --rising
 # Board L again with its listing files named in lower case (games.dir for
 # GAMES), and once more in a data directory crowded with 100,000 other files:
-# every listing is found by the lookup without regard to case.
-makeBoard C0 1024 2000 --lower-case
-makeBoard C 1024 2000 --lower-case --other-files 100000
+# every listing is found by the lookup without regard to case. Their files
+# are hard links to board L's, so that the three boards differ in the names
+# alone and not in where their bytes lie in the page cache (two copies of
+# the same bytes differed by up to 10% in the time to read them).
+linkBoard() {  # NAME OTHER-FILES
+  local dir=$DATA/$1 stamp listing name
+  stamp="links to L $(cat "$DATA/L/.made"), $2 other files"
+  if [ -f "$dir/.made" ] && [ "$(cat "$dir/.made")" = "$stamp" ]; then return; fi
+  echo "making board $1: board L's files, listings in lower case, $2 other files" >&2
+  rm -rf "$dir"
+  "$PROGRAMS/mkbbs" --areas 0 --files 0 --other-files "$2" "$dir" >/dev/null
+  rm -f "$dir/FBASES.DAT" "$dir/VARNO.CFG"
+  ln "$DATA/L/FBASES.DAT" "$DATA/L/VARNO.CFG" "$dir/"
+  for listing in "$DATA"/L/*.DIR; do
+    name=$(basename "$listing")
+    ln "$listing" "$dir/${name,,}"
+  done
+  echo "$stamp" > "$dir/.made"
+}
+linkBoard C0 0
+linkBoard C 100000
 
 dirFiles() { find "$DATA/$1" -maxdepth 1 -iname '*.dir' | sort; }
 mapfile -t L_FILES < <(dirFiles L)

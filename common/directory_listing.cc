@@ -40,6 +40,12 @@ int DirectoryListing::read(const char* path) {
   size_t count = 0;
   while (dirent* entry = readdir(dir)) {
     size_t length = std::strlen(entry->d_name);
+    if (names_.size() + 1 + length >= kSeveral) {  // past what a slot can hold
+      closedir(dir);
+      names_.clear();
+      slots_.clear();
+      return ENOMEM;
+    }
     names_.push_back(static_cast<char>(length));
     names_.append(entry->d_name, length);
     ++count;
@@ -81,13 +87,13 @@ void DirectoryListing::insert(uint32_t start, uint32_t hash) {
   size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     if (slots_[i] == 0) {
-      slots_[i] = slotOf(hash, start);
+      slots_[i] = slotOf(hash, start, false);
       return;
     }
     if (hashOf(slots_[i]) != hash) continue;
     std::string_view held = nameAt(startOf(slots_[i]));
     if (equalFolded(held, name)) {
-      if (name < held) slots_[i] = slotOf(hash, start);
+      slots_[i] = slotOf(hash, name < held ? start : startOf(slots_[i]), true);
       return;
     }
   }
@@ -100,13 +106,13 @@ bool DirectoryListing::stillHolds(const char* path) const {
          directory.st_mtim.tv_nsec == changed_.tv_nsec;
 }
 
-std::string_view DirectoryListing::find(std::string_view name) const {
+DirectoryListing::Spelling DirectoryListing::find(std::string_view name) const {
   if (slots_.empty()) return {};  // never read, or the first read failed
   uint32_t hash = foldedHash(name);
   size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
     if (hashOf(slots_[i]) == hash && equalFolded(nameAt(startOf(slots_[i])), name)) {
-      return nameAt(startOf(slots_[i]));
+      return {nameAt(startOf(slots_[i])), severalOf(slots_[i])};
     }
   }
   return {};

@@ -14,7 +14,6 @@
 
 namespace {
 
-using files_host::findIgnoringCase;
 using files_host::isDirectory;
 using files_host::kNullDevice;
 
@@ -64,20 +63,6 @@ std::vector<std::string_view> splitNames(std::string_view path) {
   return names;
 }
 
-// Looks up one name in directory: exactly first, then without regard to
-// case. *host gets the match, or the name as given. Returns 0, ENOENT when
-// nothing matches, or the errno that stopped the search (a directory that
-// may not be searched gives EACCES, which is access denied, not "missing").
-int lookUp(const std::string& directory, std::string_view name, std::string* host, struct stat* info) {
-  *host = join(directory, name);
-  if (stat(host->c_str(), info) == 0) return 0;
-  if (errno != ENOENT) return errno;
-  std::string found;
-  int err = findIgnoringCase(directory, name, &found, info);
-  if (!found.empty()) *host = join(directory, found);
-  return err;
-}
-
 }  // namespace
 
 Status mapDosPath(std::string_view dosPath, std::string* host) {
@@ -103,7 +88,7 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
     }
     struct stat info;
     std::string next;
-    int err = lookUp(directory, names[i], &next, &info);
+    int err = files_host::lookUpName(directory, names[i], &next, &info);
     *host = next;
     if (err == 0 && !last && !S_ISDIR(info.st_mode)) err = ENOTDIR;
     if (err != 0) {

@@ -74,6 +74,20 @@ TEST_F(DirectoryNames, ASettledListingIsReadAgainOnlyWhenTheDirectoryChanges) {
   EXPECT_EQ(mapped("C:\\DATA\\more.dir"), "data/more.dir");
 }
 
+TEST_F(DirectoryNames, ALookupInAListedDirectoryStillPutsTheExactNameFirst) {
+  dir_.write("data/Twice.DAT", "");
+  dir_.write("data/TWICE.DAT", "");
+  ageDirectory("data");
+  EXPECT_EQ(mapped("C:\\DATA\\games.dir"), "data/Games.DIR");  // now listed
+  EXPECT_EQ(mapped("C:\\DATA\\Twice.DAT"), "data/Twice.DAT");
+  EXPECT_EQ(mapped("C:\\DATA\\twice.dat"), "data/TWICE.DAT");
+  EXPECT_EQ(mapped("C:\\DATA\\Games.DIR"), "data/Games.DIR");
+  // The one spelling the listing holds is gone: the name as given wins.
+  ASSERT_EQ(std::rename((dir_ / "data/Games.DIR").c_str(), (dir_ / "data/GAMES.DIR").c_str()), 0);
+  EXPECT_EQ(mapped("C:\\DATA\\GAMES.DIR"), "data/GAMES.DIR");
+  EXPECT_EQ(mapped("C:\\DATA\\games.DIR"), "data/GAMES.DIR");
+}
+
 TEST_F(DirectoryNames, ACrowdedDirectoryFindsEveryNameAndTheFirstOfEachSpelling) {
   for (int i = 0; i < 1500; ++i) {
     char name[32];
