@@ -76,16 +76,17 @@ timeOne() {  # NAME bench_time-arguments...
 }
 printf D > "$SCRATCH/keys-D"
 for ((i = 0; i < RUNS; i++)); do
+  # The boards compared with each other run one after the other.
   timeOne varnoL --cwd "$DATA/L" -- "$PROGRAMS/varno"
+  timeOne varnoC0 --cwd "$DATA/C0" -- "$PROGRAMS/varno"
+  timeOne varnoC --cwd "$DATA/C" -- "$PROGRAMS/varno"
+  timeOne varnoR --cwd "$DATA/R" -- "$PROGRAMS/varno"
+  timeOne blockR -- "$TOOLS/bench_block_read" "${R_FILES[@]}"
   timeOne blockL -- "$TOOLS/bench_block_read" "${L_FILES[@]}"
   timeOne block64L -- "$TOOLS/bench_block_read" --block 64 "${L_FILES[@]}"
   timeOne mapL -- "$TOOLS/bench_map_read" "${L_FILES[@]}"
   timeOne catL -- cat "${L_FILES[@]}"
   timeOne recordL -- "$TOOLS/bench_record_read" "${L_FILES[@]}"
-  timeOne varnoR --cwd "$DATA/R" -- "$PROGRAMS/varno"
-  timeOne blockR -- "$TOOLS/bench_block_read" "${R_FILES[@]}"
-  timeOne varnoC0 --cwd "$DATA/C0" -- "$PROGRAMS/varno"
-  timeOne varnoC --cwd "$DATA/C" -- "$PROGRAMS/varno"
   timeOne varnoS --cwd "$DATA/S" -- "$PROGRAMS/varno"
   if [ -x "$PROGRAMS/varnocfg" ]; then
     timeOne cfgL --cwd "$DATA/L" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
