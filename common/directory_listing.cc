@@ -21,10 +21,45 @@ bool equalFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
+// folded() on eight bytes at once: a byte whose low seven bits are at least
+// 'a' gets its top bit from adding 0x1F, one above 'z' from adding 0x05;
+// bytes with the top bit set are no ASCII letters.
+uint64_t foldedWord(uint64_t bytes) {
+  constexpr uint64_t kTop = 0x8080808080808080ull;
+  uint64_t low = bytes & ~kTop;
+  uint64_t letters = (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & ~bytes & kTop;
+  return bytes ^ (letters >> 2);
+}
+
+// Mixes eight more bytes into a hash: the multiply carries every bit
+// upwards, the shift brings the top half back down.
+uint64_t mixed(uint64_t hash, uint64_t bytes) {
+  hash = (hash ^ bytes) * 0xFF51AFD7ED558CCDull;
+  return hash ^ (hash >> 32);
+}
+
+// A hash of the name as folded() spells it, eight bytes a step: 100,000 names
+// go through it each time a crowded directory is read.
 uint32_t foldedHash(std::string_view name) {
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (char c : name) hash = (hash ^ static_cast<uint8_t>(folded(c))) * 16777619u;
-  return hash;
+  uint64_t hash = name.size() * 0x9E3779B97F4A7C15ull;
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, name.data() + at, 8);
+    hash = mixed(hash, foldedWord(bytes));
+  }
+  // The last bytes: the name's last eight, of which those already mixed in
+  // are shifted out, or one by one in a name shorter than eight.
+  uint64_t rest = 0;
+  size_t left = name.size() - at;
+  if (left > 0 && name.size() >= 8) {
+    std::memcpy(&rest, name.data() + name.size() - 8, 8);
+    rest >>= 8 * (8 - left);
+  } else {
+    for (size_t i = 0; i < left; ++i) rest |= uint64_t{static_cast<uint8_t>(name[at + i])} << (8 * i);
+  }
+  hash = mixed(mixed(hash, foldedWord(rest)), 0xC4CEB9FE1A85EC53ull);
+  return static_cast<uint32_t>(hash);
 }
 
 }  // namespace

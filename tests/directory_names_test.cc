@@ -88,6 +88,24 @@ TEST_F(DirectoryNames, ALookupInAListedDirectoryStillPutsTheExactNameFirst) {
   EXPECT_EQ(mapped("C:\\DATA\\games.DIR"), "data/GAMES.DIR");
 }
 
+TEST_F(DirectoryNames, OnlyTheTwentySixLettersHaveAnotherCase) {
+  // Characters 32 apart that are no letters, and bytes above 127, must
+  // match only themselves, in names of every length around eight bytes.
+  dir_.write("odd/x{y}.dat", "");
+  dir_.write("odd/@z`", "");
+  dir_.write("odd/caf\xE9.txt", "");
+  dir_.write("odd/longer{name}.text", "");
+  ageDirectory("odd");
+  EXPECT_EQ(mapped("C:\\ODD\\X{Y}.DAT"), "odd/x{y}.dat");
+  EXPECT_EQ(mapped("C:\\ODD\\X[Y].DAT"), "");
+  EXPECT_EQ(mapped("C:\\ODD\\@Z`"), "odd/@z`");
+  EXPECT_EQ(mapped("C:\\ODD\\`Z@"), "");
+  EXPECT_EQ(mapped("C:\\ODD\\CAF\xE9.TXT"), "odd/caf\xE9.txt");
+  EXPECT_EQ(mapped("C:\\ODD\\CAF\xC9.TXT"), "");
+  EXPECT_EQ(mapped("C:\\ODD\\LONGER{NAME}.TEXT"), "odd/longer{name}.text");
+  EXPECT_EQ(mapped("C:\\ODD\\LONGER[NAME].TEXT"), "");
+}
+
 TEST_F(DirectoryNames, ACrowdedDirectoryFindsEveryNameAndTheFirstOfEachSpelling) {
   for (int i = 0; i < 1500; ++i) {
     char name[32];
