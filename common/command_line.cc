@@ -6,12 +6,13 @@
 const std::string_view kFileErrorStatuses =
     "Exit status:\n"
     "  0        done (also when VARNO.CFG is missing)\n"
-    "  2        file not found; also an unknown command-line argument\n"
+    "  2        file not found\n"
     "  3        path not found (a directory on the way is missing or no directory)\n"
     "  4        too many open files\n"
     "  5        access denied (also a directory where a file should be)\n"
     "  100      disk read error (a record file cut short, a failed read)\n"
     "  101      disk write error (disk full, file too large)\n"
+    "  64       a wrong command-line argument (EX_USAGE)\n"
     "  106      invalid numeric format (line 3 of VARNO.CFG)\n"
     "  128+n    ended by signal n (130 after Ctrl-C)\n"
     "A failed file operation prints one line to standard error,\n"
@@ -95,5 +96,5 @@ int handleCommandLine(int argc, const char* const* argv, const ProgramInfo& info
   std::string_view refused = known ? std::string_view(argv[2]) : word;
   err << info.name << ": " << (known ? "unexpected" : "unknown") << " argument '" << refused
       << "' (try '" << info.name << " --help')\n";
-  return 2;
+  return kUsageStatus;
 }

@@ -10,6 +10,11 @@
 
 constexpr std::string_view kVarnoVersion = "1.00";
 
+// A wrong argument: EX_USAGE of sysexits.h, a number that no DOS error and
+// no signal status uses, so a cron wrapper tells a typing error from a
+// missing FBASES.DAT (2).
+constexpr int kUsageStatus = 64;
+
 struct ProgramInfo {
   std::string_view name;     // as typed: "varno"
   std::string_view summary;  // one line: what the program is
@@ -32,8 +37,8 @@ void printHelp(const ProgramInfo& info, std::ostream& out);
 void printVersion(const ProgramInfo& info, std::ostream& out);
 
 // Returns -1 when the program should run (no arguments), else the exit
-// status: 0 after --help or --version (printed to out), 2 after any other
-// argument (one line to err).
+// status: 0 after --help or --version (printed to out), kUsageStatus after
+// any other argument (one line to err).
 int handleCommandLine(int argc, const char* const* argv, const ProgramInfo& info,
                       std::ostream& out, std::ostream& err);
 

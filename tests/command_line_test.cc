@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "tests/helpers/bbs_fixture.h"
 
 namespace {
 
@@ -23,12 +24,12 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheRest) {
       {{}, -1, "", ""},
       {{"--help"}, 0, "Usage: ", ""},
       {{"--version"}, 0, " 1.00\n", ""},
-      {{"-h"}, 2, "", "unknown argument '-h'"},
-      {{"--verbose"}, 2, "", "unknown argument '--verbose'"},
-      {{"VARNO.CFG"}, 2, "", "unknown argument 'VARNO.CFG'"},
-      {{""}, 2, "", "unknown argument ''"},
-      {{"--help", "extra"}, 2, "", "unexpected argument 'extra'"},
-      {{"--version", "--help"}, 2, "", "unexpected argument '--help'"},
+      {{"-h"}, 64, "", "unknown argument '-h'"},
+      {{"--verbose"}, 64, "", "unknown argument '--verbose'"},
+      {{"VARNO.CFG"}, 64, "", "unknown argument 'VARNO.CFG'"},
+      {{""}, 64, "", "unknown argument ''"},
+      {{"--help", "extra"}, 64, "", "unexpected argument 'extra'"},
+      {{"--version", "--help"}, 64, "", "unexpected argument '--help'"},
   };
   for (const ProgramInfo* info : {&kVarnoProgram, &kVarnocfgProgram}) {
     for (const ArgumentCase& c : cases) {
@@ -62,7 +63,7 @@ TEST(CommandLine, HelpNamesWhatASysopNeeds) {
     std::string help = out.str();
     for (const char* needed : {"VARNO.CFG", "FBASES.DAT", "VARNO_DRIVE_A", "VARNO_DRIVE_Z",
                                "Exit status:", "  0 ", "  2 ", "  3 ", "  4 ", "  5 ", "  100 ",
-                               "  101 ", "  106 ", "  128+n ", "--help", "--version"}) {
+                               "  64 ", "  101 ", "  106 ", "  128+n ", "--help", "--version"}) {
       EXPECT_NE(help.find(needed), std::string::npos) << info->name << " lacks " << needed;
     }
     // Fits an 80-column terminal.
@@ -71,6 +72,31 @@ TEST(CommandLine, HelpNamesWhatASysopNeeds) {
       EXPECT_LE(line.size(), 79u) << info->name << ": " << line;
     }
   }
+}
+
+// A cron wrapper must tell a mistyped option from a missing file (2): the
+// built programs end with 64 and start no scan, even on a complete board.
+TEST(CommandLine, ProgramsEndWithTheUsageStatusAndTouchNothing) {
+  bbs::TempDir board;
+  board.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES"));
+  board.write("DATA/GAMES.DIR", bbs::dirRecord("DOOM.ZIP", 7));
+  board.write("VARNO.CFG", bbs::configBytes("DATA\\", "", "10", {"GAMES"}));
+  const std::vector<std::string> wrong[] = {{"--frobnicate"}, {"-h"}, {"--help", "extra"}};
+  const std::string config = board.read("VARNO.CFG");
+  for (const char* program : {"varno", "varnocfg"}) {
+    for (const std::vector<std::string>& arguments : wrong) {
+      bbs::ProcessOptions options;
+      options.arguments = arguments;
+      options.directory = board.path();
+      options.input = "S";
+      bbs::ProcessResult run = bbs::runProgram(program, options);
+      EXPECT_EQ(run.exitStatus, 64) << program << " " << arguments[0];
+      EXPECT_EQ(run.out, "") << program;
+      EXPECT_NE(run.err.find("argument"), std::string::npos) << program << ": " << run.err;
+    }
+  }
+  EXPECT_FALSE(board.exists("VARNO.ASC"));
+  EXPECT_EQ(board.read("VARNO.CFG"), config);
 }
 
 }  // namespace

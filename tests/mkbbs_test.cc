@@ -133,7 +133,7 @@ TEST(Mkbbs, RefusesBadArguments) {
   for (const std::string& arguments :
        {std::string(""), std::string("--areas"), "--areas -1 " + dir.path(), "--files x " + dir.path(),
         "--top 40000 " + dir.path(), "--what " + dir.path(), dir.path() + " second"}) {
-    EXPECT_EQ(mkbbs(arguments), 2) << arguments;
+    EXPECT_EQ(mkbbs(arguments), 64) << arguments;
   }
   EXPECT_FALSE(dir.exists("FBASES.DAT"));
 }

@@ -128,9 +128,9 @@ TEST(VarnoviewProgram, RefusesWithOneLineAndAStatus) {
       {{dir / "missing.asc"}, 2},
       {{dir / "nowhere/missing.asc"}, 3},
       {{dir / "folder"}, 5},
-      {{}, 2},
-      {{"--colour", dir / "x"}, 2},
-      {{"a", "b"}, 2},
+      {{}, 64},
+      {{"--colour", dir / "x"}, 64},
+      {{"a", "b"}, 64},
   };
   for (const Case& c : cases) {
     bbs::ProcessResult run = runVarnoview(c.arguments);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/config_file.h"
 #include "common/records.h"
 
@@ -219,12 +220,12 @@ int parseOptions(int argc, char** argv, Options* options) {
       options->directory = word;
     } else {
       std::cerr << "mkbbs: bad argument '" << word << "'\n" << kUsage;
-      return 2;
+      return kUsageStatus;
     }
   }
   if (options->directory.empty()) {
     std::cerr << "mkbbs: no directory given\n" << kUsage;
-    return 2;
+    return kUsageStatus;
   }
   return -1;
 }

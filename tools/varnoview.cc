@@ -27,10 +27,11 @@ const ProgramInfo kVarnoviewProgram = {
     "FILE is found like the paths of VARNO.CFG, so C:\\BBS\\VARNO.ASC works too.\n",
     "Exit status:\n"
     "  0        shown\n"
-    "  2        file not found, or a wrong argument\n"
+    "  2        file not found\n"
     "  3        path not found\n"
     "  5        access denied (also a directory given as FILE)\n"
     "  100      read error\n"
+    "  64       a wrong argument (EX_USAGE)\n"
     "  101      standard output could not be written\n",
 };
 
@@ -64,16 +65,16 @@ int parseOptions(int argc, char** argv, Options* options) {
     else if (word == "--color=never") options->colour = Colour::kNever;
     else if (word.starts_with("-") && word != "-") {
       std::cerr << "varnoview: unknown argument '" << word << "' (try 'varnoview --help')\n";
-      return 2;
+      return kUsageStatus;
     } else if (options->file.empty()) options->file = word;
     else {
       std::cerr << "varnoview: one file at a time (try 'varnoview --help')\n";
-      return 2;
+      return kUsageStatus;
     }
   }
   if (options->file.empty()) {
     std::cerr << "varnoview: no file given (try 'varnoview --help')\n";
-    return 2;
+    return kUsageStatus;
   }
   return -1;
 }
