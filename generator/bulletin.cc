@@ -92,15 +92,15 @@ BulletinText formatBulletin(int topCount, const TopTable& table) {
 }
 
 Status writeBulletin(std::string_view bulletinPath, int topCount, const TopTable& table,
-                     const std::function<Status()>& afterRows) {
+                     const std::function<Status()>& beforeCommit) {
   std::string path(bulletinPath);
   path += kBulletinFileName;
   BulletinText text = formatBulletin(topCount, table);
   ReplacementFile file;
   Status status = file.create(path);
   if (status.ok()) status = file.write(text.body);
-  if (status.ok() && afterRows) status = afterRows();
   if (status.ok()) status = file.write(text.footer);
+  if (status.ok() && beforeCommit) status = beforeCommit();
   if (status.ok()) status = file.commit();
   return status;  // a file not committed is abandoned when it goes
 }

@@ -140,8 +140,12 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   if (!(status = scanAreas(config, table, progress, pendingSignal)).ok()) return status;
   if (!(status = signalled(pendingSignal)).ok()) return status;
 
-  return writeBulletin(config.bulletinPath.view(), config.topCount, table, [&] {
-    progress.showDone();
-    return signalled(pendingSignal);
-  });
+  status = writeBulletin(config.bulletinPath.view(), config.topCount, table,
+                         [&] { return signalled(pendingSignal); });
+  if (!status.ok()) return status;
+  // DONE! is true only once the bulletin is on the disk under its name: a
+  // write, sync or rename that fails (a full disk, a size limit) leaves the
+  // scanning state on the screen, and the error line follows it.
+  progress.showDone();
+  return Status::success();
 }

@@ -147,7 +147,7 @@ TEST_F(BulletinFile, ReplacesAnOldBulletinWhoseNameDiffersInCase) {
   EXPECT_NE(bbs.read("varno.asc"), "old bulletin");
 }
 
-TEST_F(BulletinFile, FailureBetweenRowsAndFooterLeavesTheOldBulletin) {
+TEST_F(BulletinFile, FailureBeforeTheCommitLeavesTheOldBulletin) {
   bbs.write("VARNO.ASC", "old bulletin");
   Status status = writeBulletin(dir(), 3, table, [] { return Status{signalStatus(15), "", ""}; });
   EXPECT_EQ(status.code, 128 + 15);

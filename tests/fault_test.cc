@@ -209,10 +209,14 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "BulletinIsDirectory", .program = "varno",
      .setup = [](auto& d) { d.replaceByDirectory("MISC/VARNO.ASC"); },
      .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+    // The bulletin's bytes go out when it is committed: the screen must
+    // still show the scanning state, not DONE!, above the error line.
     {.name = "BulletinFileSizeLimit", .program = "varno", .fileSizeLimit = 200,
-     .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC"},
+     .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC",
+     .screenShows = {"Scanning LAST.DIR"}, .screenLacks = {"DONE!"}},
     {.name = "BulletinDiskFull", .program = "varno",
-     .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC", .diskFull = true},
+     .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC",
+     .screenShows = {"Scanning LAST.DIR"}, .screenLacks = {"DONE!"}, .diskFull = true},
 };
 
 // varnocfg takes its keys from standard input; the end of the input ends
