@@ -2,12 +2,16 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 #include "common/cp437.h"
+#include "common/frame_clock.h"
 #include "common/raw_mode.h"
 #include "common/signals.h"
 #include "common/terminal_input.h"
@@ -19,8 +23,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Screens change in bursts; one frame per burst is enough for the eye.
-constexpr auto kFrameInterval = std::chrono::milliseconds(20);
 
 // Decided once, as ninja's LinePrinter does: a terminal that can take
 // control sequences, or plain output.
@@ -43,9 +45,23 @@ std::string visibleLine(const std::string& line) {
   return shown;
 }
 
+TerminalSize terminalSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+// Frames go out from the frame clock's thread (see frame_clock.h): the
+// program's thread only leaves a copy of its screen in latest_ and goes on.
+// The clock's thread alone touches what was sent (shown_, size_, the output
+// and the modes) until finish() has stopped it; without a clock (no thread
+// to be had) the program's thread sends its frames itself, at most one per
+// interval and at every flush.
+
 class TerminalLayer : public Terminal {
  public:
   explicit TerminalLayer(bool readsKeys);
+  ~TerminalLayer() override { clock_.stop(); }
 
   void changed(const Screen& screen) override;
   void flush(const Screen& screen) override;
@@ -56,6 +72,8 @@ class TerminalLayer : public Terminal {
 
  private:
   void setUp(bool readsKeys);
+  void keep(const Screen& screen);
+  void sendLatest(bool afresh);
   void update(const Screen& screen);
   void resume();
   void redrawShown();
@@ -72,9 +90,14 @@ class TerminalLayer : public Terminal {
   TerminalModes modes_;
   UndoStack undo_;
   std::optional<Screen> shown_;  // the last frame the terminal received
+  TerminalSize size_;            // the terminal's, as of the last full frame
   int bellsSent_ = 0;
   Clock::time_point lastFrame_;
   bool finished_ = false;
+  std::atomic<bool> hungUp_{false};
+  std::mutex latestMutex_;
+  Screen latest_;  // the screen as the program last handed it over
+  FrameClock clock_{[this](bool afresh) { sendLatest(afresh); }};
 };
 
 TerminalLayer::TerminalLayer(bool readsKeys)
@@ -83,6 +106,9 @@ TerminalLayer::TerminalLayer(bool readsKeys)
       input_(STDIN_FILENO, keysFromTerminal_,
              keysFromTerminal_ ? terminfoKeySequences(getenv("TERM")) : std::vector<KeySequence>{}) {
   setUp(readsKeys);
+  // Only a terminal that takes control sequences is drawn on while the
+  // program works; the stop comes before the modes go back.
+  if (smart_ && clock_.start()) undo_.push([this] { clock_.stop(); });
 }
 
 void TerminalLayer::setUp(bool readsKeys) {
@@ -108,10 +134,35 @@ void TerminalLayer::setUp(bool readsKeys) {
 }
 
 void TerminalLayer::changed(const Screen& screen) {
-  if (Clock::now() - lastFrame_ >= kFrameInterval) update(screen);
+  if (clock_.running()) {
+    keep(screen);
+    clock_.post();
+  } else if (Clock::now() - lastFrame_ >= FrameClock::kFrameInterval) {
+    update(screen);
+  }
 }
 
-void TerminalLayer::flush(const Screen& screen) { update(screen); }
+void TerminalLayer::flush(const Screen& screen) {
+  if (!clock_.running()) return update(screen);
+  keep(screen);
+  clock_.sendNow();
+}
+
+void TerminalLayer::keep(const Screen& screen) {
+  std::lock_guard lock(latestMutex_);
+  latest_ = screen;
+}
+
+// On the clock's thread.
+void TerminalLayer::sendLatest(bool afresh) {
+  Screen screen;
+  {
+    std::lock_guard lock(latestMutex_);
+    screen = latest_;
+  }
+  if (afresh) shown_.reset();
+  update(screen);
+}
 
 // After a stop and continue the terminal holds whatever modes the shell
 // left; the program's own go back before it reads or draws again.
@@ -123,10 +174,11 @@ void TerminalLayer::update(const Screen& screen) {
   resume();
   if (!smart_ || finished_ || output_.dead()) return;
   if (SignalWatch::takeRedraw()) shown_.reset();
+  if (!shown_) size_ = terminalSize(STDOUT_FILENO);
   bool same = shown_ && shown_->version() == screen.version() && shown_->column() == screen.column() &&
               shown_->row() == screen.row();
   std::string bytes;
-  if (!same) bytes = renderScreen(shown_ ? &*shown_ : nullptr, screen);
+  if (!same) bytes = renderScreen(shown_ ? &*shown_ : nullptr, screen, size_);
   if (screen.bellCount() > bellsSent_) bytes.push_back('\a');
   bellsSent_ = screen.bellCount();
   if (bytes.empty()) return;
@@ -136,7 +188,7 @@ void TerminalLayer::update(const Screen& screen) {
 }
 
 void TerminalLayer::send(const std::string& bytes) {
-  if (input_.hungUp()) output_.markDead();
+  if (hungUp_) output_.markDead();
   // A frame cut short leaves the terminal showing something unknown.
   if (!output_.write(bytes)) shown_.reset();
 }
@@ -144,19 +196,28 @@ void TerminalLayer::send(const std::string& bytes) {
 void TerminalLayer::redrawShown() {
   if (!smart_ || !shown_) return;
   Screen screen = *shown_;
-  send(renderScreen(nullptr, screen));
+  size_ = terminalSize(STDOUT_FILENO);
+  send(renderScreen(nullptr, screen, size_));
   if (!output_.dead()) shown_ = screen;
 }
 
 int TerminalLayer::nextKey() {
-  return input_.next([this] {
-    resume();
-    redrawShown();
-  });
+  // With a clock its thread answers a continue or a size change itself.
+  std::function<void()> awake;
+  if (!clock_.running()) {
+    awake = [this] {
+      resume();
+      if (SignalWatch::takeRedraw()) redrawShown();
+    };
+  }
+  int key = input_.next(awake);
+  if (input_.hungUp()) hungUp_ = true;
+  return key;
 }
 
 void TerminalLayer::finish(const Screen& screen, const std::string& errorLine) {
   if (finished_) return;
+  clock_.stop();
   if (smart_) {
     finishOnTerminal(screen, !errorLine.empty());
   } else {
@@ -173,13 +234,15 @@ void TerminalLayer::finishOnTerminal(const Screen& screen, bool errorBelow) {
   if (SignalWatch::stopSignal() != 0) shown_.reset();
   update(screen);
   if (!shown_ || !(shown_->version() == screen.version())) shown_.reset();
-  if (!shown_) send(renderScreen(nullptr, screen));
+  if (!shown_) send(renderScreen(nullptr, screen, size_));
   if (!errorBelow) return;
   // The error line goes on the row below the last one drawn; from row 25
   // the line feed scrolls the screen up to make room. The move already went
-  // to column 1, so the feed needs no CR (the tty adds one anyway).
-  int last = screen.lastUsedRow();
-  send(last == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(last) + ";1H\n");
+  // to column 1, so the feed needs no CR (the tty adds one anyway). On a
+  // small terminal the row below may be the notice's, which goes.
+  int last = std::min(screen.lastUsedRow(), size_.shownRows());
+  std::string clear = size_.fits() ? "" : "\x1b[K";
+  send((last == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(last) + ";1H\n") + clear);
 }
 
 void TerminalLayer::dumpRows(const Screen& screen) {
