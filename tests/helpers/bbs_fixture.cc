@@ -23,9 +23,32 @@ namespace fs = std::filesystem;
 
 namespace bbs {
 
+namespace {
+
+// True when every directory from the root down to `path` lets any user pass.
+bool everyoneMayEnter(const fs::path& path) {
+  fs::path walked;
+  for (const fs::path& part : fs::absolute(path)) {
+    walked /= part;
+    struct stat info;
+    if (stat(walked.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+// $TMPDIR when set and open to every user (the tests that run a program as
+// another user need to reach their tree), else /tmp.
+std::string temporaryBase() {
+  const char* base = std::getenv("TMPDIR");
+  if (base != nullptr && *base != '\0' && everyoneMayEnter(base)) return base;
+  return "/tmp";
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-  char name[] = "/tmp/varno-test-XXXXXX";
-  if (mkdtemp(name) == nullptr) std::abort();
+  std::string name = temporaryBase() + "/varno-test-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) std::abort();
   path_ = name;
 }
 
@@ -241,8 +264,28 @@ bool pump(int inFd, std::string_view input, int outFd, int errFd, ProcessResult*
 
 }  // namespace
 
+namespace {
+
+// A copy of a program in a directory every user may enter, for runs as
+// another user: the build tree may lie where that user cannot go (a clone
+// in root's 0700 home). One copy a program, kept for the test binary's life.
+std::string runnableByEveryone(const std::string& path) {
+  static TempDir copies;
+  fs::path copy = fs::path(copies.path()) / fs::path(path).filename();
+  std::error_code ignored;
+  if (!fs::exists(copy, ignored)) {
+    fs::permissions(copies.path(), fs::perms(0755), ignored);
+    fs::copy_file(path, copy, ignored);
+    fs::permissions(copy, fs::perms(0755), ignored);
+  }
+  return copy.string();
+}
+
+}  // namespace
+
 ProcessResult runProgram(std::string_view program, const ProcessOptions& options) {
   std::string path = program.find('/') == std::string_view::npos ? programPath(program) : std::string(program);
+  if (options.user != static_cast<uid_t>(-1)) path = runnableByEveryone(path);
   std::vector<std::string> environment = childEnvironment(options);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());

@@ -2,7 +2,7 @@
 // FBASES.DAT and .DIR records and VARNO.CFG, and a way to run one of the
 // built programs in it as a real process.
 //
-//   bbs::TempDir bbs;                        // /tmp/varno-test-XXXXXX, removed at the end
+//   bbs::TempDir bbs;                        // $TMPDIR/varno-test-XXXXXX, removed at the end
 //   bbs.write("DATA/FBASES.DAT", bbs::areaRecord("|10Games", "GAMES"));
 //   bbs.write("DATA/GAMES.DIR", bbs::dirRecord("DOOM.ZIP", 500));
 //   bbs.write("VARNO.CFG", bbs::configBytes("DATA", "MISC\\", 10, {"GAMES"}));
@@ -24,8 +24,8 @@
 
 namespace bbs {
 
-// A unique directory under /tmp, removed with all it holds when the object
-// goes. Relative names are taken below it; parent directories are made.
+// A unique directory under $TMPDIR (or /tmp when $TMPDIR is unset or closed
+// to other users), removed with all it holds when the object goes. Relative names are taken below it; parent directories are made.
 class TempDir {
  public:
   TempDir();
@@ -115,6 +115,7 @@ struct ProcessResult {
 std::string programPath(std::string_view name);
 // Runs a program (a name in VARNO_BIN_DIR, or a path with "/") with the
 // options' arguments, standard output and error captured through pipes.
+// Run as another user, it runs a copy in a directory that user may enter.
 ProcessResult runProgram(std::string_view program, const ProcessOptions& options);
 
 // The user "nobody" (65534) when tests run as root and may drop privileges;
