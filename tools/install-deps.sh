@@ -71,7 +71,8 @@ esac
 
 if [ "$(id -u)" != 0 ]; then
   if [ ${#needed[@]} -gt 0 ]; then
-    echo "varno: missing Debian packages; install them with: sudo apt-get install ${needed[*]} ${wanted[*]}" >&2
+    all=("${needed[@]}" "${wanted[@]}")
+    echo "varno: missing Debian packages; install them with: sudo apt-get install ${all[*]}" >&2
     exit 1
   fi
   echo "varno: some tests will be skipped; to run them: sudo apt-get install ${wanted[*]}" >&2
@@ -79,13 +80,14 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-echo "varno: installing from Debian: ${needed[*]} ${wanted[*]}" >&2
+all=("${needed[@]}" "${wanted[@]}")
+echo "varno: installing from Debian: ${all[*]}" >&2
 if ! apt-get update -qq >/dev/null; then
   [ ${#needed[@]} -eq 0 ] && { echo "varno: apt-get update failed; tests that need ${wanted[*]} will be skipped" >&2; exit 0; }
   echo "varno: apt-get update failed; cannot install ${needed[*]}" >&2
   exit 1
 fi
-if apt-get install -y -qq --no-install-recommends "${needed[@]}" "${wanted[@]}" >/dev/null; then
+if apt-get install -y -qq --no-install-recommends "${all[@]}" >/dev/null 2>&1; then
   exit 0
 fi
 # One of the optional packages may be what failed: the needed ones alone.
