@@ -37,6 +37,7 @@ check_test() {
   command -v tmux >/dev/null || need tmux
   command -v groff >/dev/null || need groff-base
   command -v chromium >/dev/null || want chromium
+  [ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || want fonts-dejavu-core
   command -v lintian >/dev/null || want lintian
   command -v dpkg-shlibdeps >/dev/null || want dpkg-dev
 }
