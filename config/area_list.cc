@@ -1,8 +1,8 @@
 #include "config/area_list.h"
 
-#include "common/config_file.h"
-#include "common/files.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "platform/files.h"
+#include "board/records.h"
 
 namespace {
 

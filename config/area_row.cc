@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/pipe.h"
+#include "board/pipe.h"
 
 namespace {
 

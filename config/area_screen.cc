@@ -1,6 +1,6 @@
 #include "config/area_screen.h"
 
-#include "common/keys.h"
+#include "console/keys.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #ifndef VARNO_CONFIG_AREA_SCREEN_H
 #define VARNO_CONFIG_AREA_SCREEN_H
 
-#include "common/console.h"
+#include "console/console.h"
 #include "config/area_list.h"
 #include "config/outcome.h"
 

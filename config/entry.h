@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/console.h"
+#include "console/console.h"
 #include "config/config_state.h"
 #include "config/outcome.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/config_file.h"
+#include "board/config_file.h"
 #include "config/menu.h"
 
 bool parseTopCount(std::string_view line, int16_t* value) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/config_file.h"
-#include "common/files.h"
+#include "board/config_file.h"
+#include "platform/files.h"
 #include "config/area_selection.h"
 #include "config/config_state.h"
 #include "config/entry.h"

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "common/files.h"
-#include "common/records.h"
+#include "platform/files.h"
+#include "board/records.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"
 #include "generator/top_table.h"

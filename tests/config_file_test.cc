@@ -1,4 +1,4 @@
-#include "common/config_file.h"
+#include "board/config_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

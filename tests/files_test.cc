@@ -1,4 +1,4 @@
-#include "common/files.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/records.h"
+#include "board/records.h"
 #include "tests/helpers/bbs_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/cp437.h"
+#include "console/cp437.h"
 #include "tests/helpers/bbs_fixture.h"
 #include "tests/helpers/pty_child.h"
 #include "tests/helpers/tmux.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/config_file.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "board/records.h"
 #include "tests/helpers/bbs_fixture.h"
 
 namespace {

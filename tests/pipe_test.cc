@@ -1,4 +1,4 @@
-#include "common/pipe.h"
+#include "board/pipe.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/screen.h"
+#include "console/screen.h"
 
 namespace {
 

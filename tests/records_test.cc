@@ -1,4 +1,4 @@
-#include "common/records.h"
+#include "board/records.h"
 
 #include <gtest/gtest.h>
 

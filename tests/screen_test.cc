@@ -1,4 +1,4 @@
-#include "common/screen.h"
+#include "console/screen.h"
 
 #include <gtest/gtest.h>
 

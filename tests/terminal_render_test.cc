@@ -1,11 +1,11 @@
-#include "common/terminal_render.h"
+#include "console/terminal_render.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "common/cp437.h"
+#include "console/cp437.h"
 
 namespace {
 

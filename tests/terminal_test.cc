@@ -1,6 +1,6 @@
 // The terminal layer as the programs meet it: in a child process whose
 // standard streams are pipes or a pseudo-terminal, and under tmux.
-#include "common/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "common/console.h"
+#include "console/console.h"
 #include "tests/helpers/bbs_fixture.h"
 #include "tests/helpers/tmux.h"
 

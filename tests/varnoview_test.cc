@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/bulletin_view.h"
+#include "board/bulletin_view.h"
 #include "tests/helpers/bbs_fixture.h"
 
 namespace {
