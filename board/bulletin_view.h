@@ -3,8 +3,8 @@
 // a caller's terminal, not the configuration program's rendering of area
 // names: here |16 to |23 set the background, the other codes above 15 do
 // nothing, and a "|" without two digits after it is shown as it stands.
-#ifndef VARNO_COMMON_BULLETIN_VIEW_H
-#define VARNO_COMMON_BULLETIN_VIEW_H
+#ifndef VARNO_BOARD_BULLETIN_VIEW_H
+#define VARNO_BOARD_BULLETIN_VIEW_H
 
 #include <string>
 #include <string_view>

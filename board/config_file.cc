@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/replacement_file.h"
 
 namespace {
 

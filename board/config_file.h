@@ -2,8 +2,8 @@
 // configuration program to the generator. Text in CP437, lines ended by
 // CR LF, the meaning of a line given by its position: data path, bulletin
 // path, topCount, then one listName per selected area.
-#ifndef VARNO_COMMON_CONFIG_FILE_H
-#define VARNO_COMMON_CONFIG_FILE_H
+#ifndef VARNO_BOARD_CONFIG_FILE_H
+#define VARNO_BOARD_CONFIG_FILE_H
 
 #include <cstdint>
 #include <string>

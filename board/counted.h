@@ -1,8 +1,8 @@
 // A text of fixed capacity, held the way the BBS's files hold it: one length
 // byte, then the capacity in character bytes. Bytes past the length are not
 // part of the value.
-#ifndef VARNO_COMMON_COUNTED_H
-#define VARNO_COMMON_COUNTED_H
+#ifndef VARNO_BOARD_COUNTED_H
+#define VARNO_BOARD_COUNTED_H
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The BBS's record files: FBASES.DAT (one AreaRecord per area) and one .DIR
 // listing per area (one DirRecord per file). Fields are decoded one by one at
 // their offsets; the other bytes of a record are never looked at.
-#ifndef VARNO_COMMON_RECORDS_H
-#define VARNO_COMMON_RECORDS_H
+#ifndef VARNO_BOARD_RECORDS_H
+#define VARNO_BOARD_RECORDS_H
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // arguments: --help and --version answer the questions a Linux user asks
 // before running them, and anything else is refused rather than ignored, so
 // a mistyped option never starts a scan.
-#ifndef VARNO_COMMON_COMMAND_LINE_H
-#define VARNO_COMMON_COMMAND_LINE_H
+#ifndef VARNO_CLI_COMMAND_LINE_H
+#define VARNO_CLI_COMMAND_LINE_H
 
 #include <iosfwd>
 #include <string_view>

@@ -1,7 +1,8 @@
 #include "config/area_list.h"
 
 #include "board/config_file.h"
-#include "platform/files.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
 #include "board/records.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "config/area_screen.h"
 
+#include "config/area_row.h"
+
 #include "console/keys.h"
 
 namespace {

@@ -10,10 +10,6 @@
 
 constexpr int kPageRows = 20;
 
-// One area's row on background 0 or 1: the marker, listName, ": " and the
-// pipe-coded areaName filled to 41 columns, then a line end.
-void drawAreaRow(Screen& screen, const AreaEntry& entry, int background, int row);
-
 // Runs the screen until Esc, which clears it and goes back to the menu.
 Outcome runAreaScreen(Console& console, AreaList* list);
 

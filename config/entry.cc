@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/text_file.h"
 #include "config/menu.h"
 
 namespace {

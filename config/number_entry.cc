@@ -1,5 +1,5 @@
 // N, typed with the console's line input on row 5.
-#include "config/entry.h"
+#include "config/number_entry.h"
 
 #include <string>
 

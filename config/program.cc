@@ -3,11 +3,12 @@
 #include <string>
 
 #include "board/config_file.h"
-#include "platform/files.h"
+#include "platform/text_file.h"
 #include "config/area_selection.h"
 #include "config/config_state.h"
 #include "config/entry.h"
 #include "config/menu.h"
+#include "config/number_entry.h"
 #include "config/save.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/config_file.h"
-#include "platform/files.h"
+#include "platform/text_file.h"
 
 namespace {
 

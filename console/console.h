@@ -1,8 +1,8 @@
 // The console the programs use: the screen model, where their keys come from,
 // and the display that shows the screen. Programs draw only through the
 // Screen and read keys only through readKey and readLine.
-#ifndef VARNO_COMMON_CONSOLE_H
-#define VARNO_COMMON_CONSOLE_H
+#ifndef VARNO_CONSOLE_CONSOLE_H
+#define VARNO_CONSOLE_CONSOLE_H
 
 #include <string>
 

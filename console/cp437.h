@@ -1,8 +1,8 @@
 // The PC character set: every one of the 256 codes has a glyph, the control
 // codes 0-31 and 127 included, so a byte from a data file always shows as a
 // character and never reaches the terminal as a control code.
-#ifndef VARNO_COMMON_CP437_H
-#define VARNO_COMMON_CP437_H
+#ifndef VARNO_CONSOLE_CP437_H
+#define VARNO_CONSOLE_CP437_H
 
 #include <cstdint>
 #include <string>

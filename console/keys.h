@@ -8,8 +8,8 @@
 // gives 13. Characters typed as UTF-8 give their CP437 code when it has one
 // from 128 up; others are dropped, so a typed character never arrives as a
 // control key.
-#ifndef VARNO_COMMON_KEYS_H
-#define VARNO_COMMON_KEYS_H
+#ifndef VARNO_CONSOLE_KEYS_H
+#define VARNO_CONSOLE_KEYS_H
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The 80 by 25 text screen that both programs draw into. It keeps the PC
 // console's rules (cursor, colours, wrapping, scrolling) exactly; the
 // terminal layer only renders it.
-#ifndef VARNO_COMMON_SCREEN_H
-#define VARNO_COMMON_SCREEN_H
+#ifndef VARNO_CONSOLE_SCREEN_H
+#define VARNO_CONSOLE_SCREEN_H
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // its cursor at the screen's cursor; each frame relies on that. Cells are
 // sent as their PC glyphs, so no byte of a cell is ever a control code;
 // the only bytes below 32 are the ESC of the renderer's own sequences.
-#ifndef VARNO_COMMON_TERMINAL_RENDER_H
-#define VARNO_COMMON_TERMINAL_RENDER_H
+#ifndef VARNO_CONSOLE_TERMINAL_RENDER_H
+#define VARNO_CONSOLE_TERMINAL_RENDER_H
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "board/pipe.h"
+#include "board/pipe_codes.h"
 #include "console/screen.h"
 #include "fuzz/fuzz_support.h"
 

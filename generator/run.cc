@@ -3,7 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
 #include "board/records.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"

@@ -1,5 +1,7 @@
 // DOS paths to host paths: drives, both separators, names found without
 // regard to case, and NUL.
+#include "platform/dos_path.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -10,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/files_host.h"
+#include "platform/host_file.h"
 
 namespace {
 
-using files_host::isDirectory;
-using files_host::kNullDevice;
+using host_file::isDirectory;
+using host_file::kNullDevice;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -1,5 +1,7 @@
 // Record files (FBASES.DAT and the .DIR listings): opened for reading only
 // and read in large blocks.
+#include "platform/record_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/files_host.h"
+#include "platform/dos_path.h"
+#include "platform/host_file.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ Status RecordFile::open(std::string_view dosPath, size_t recordSize) {
   bufferStart_ = bufferEnd_ = 0;
   Status status = mapDosPath(dosPath, &hostPath_);
   if (!status.ok()) return status;
-  status = files_host::openForReading(dosPath, hostPath_, &fd_);
+  status = host_file::openForReading(dosPath, hostPath_, &fd_);
   if (!status.ok()) return status;
   struct stat info;
   if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
@@ -48,7 +50,7 @@ Status RecordFile::fill() {
   bufferStart_ = 0;
   bufferEnd_ = held;
   while (bufferEnd_ < recordSize_) {
-    ssize_t got = files_host::readRetrying(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_);
+    ssize_t got = host_file::readRetrying(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_);
     if (got < 0) return Status::error(kDiskReadError, dosPath_, hostPath_);
     if (got == 0) break;
     bufferEnd_ += static_cast<size_t>(got);

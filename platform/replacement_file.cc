@@ -1,5 +1,7 @@
 // Files replaced as a whole: written beside the old one, then renamed over
 // it, so that a failure leaves the old file as it was.
+#include "platform/replacement_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,15 +11,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/files_host.h"
+#include "platform/dos_path.h"
+#include "platform/host_file.h"
 
 namespace {
 
 constexpr size_t kWriteBufferSize = 1 << 16;
 
-using files_host::isDirectory;
-using files_host::kNullDevice;
+using host_file::isDirectory;
+using host_file::kNullDevice;
 
 // Gives the new file the old one's owner and group. Only root may give a
 // file away, and not on every file system; where it cannot, the new file

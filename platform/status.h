@@ -1,7 +1,7 @@
 // The outcome of a file operation, in the DOS error numbers that the programs
 // end with, with the file it concerns as the DOS path and the host path.
-#ifndef VARNO_COMMON_STATUS_H
-#define VARNO_COMMON_STATUS_H
+#ifndef VARNO_PLATFORM_STATUS_H
+#define VARNO_PLATFORM_STATUS_H
 
 #include <string>
 #include <string_view>

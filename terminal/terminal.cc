@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "console/cp437.h"
-#include "terminal/raw_mode.h"
-#include "terminal/signals.h"
+#include "terminal/terminal_modes.h"
+#include "terminal/signal_watch.h"
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_output.h"
 #include "console/terminal_render.h"

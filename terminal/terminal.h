@@ -1,8 +1,8 @@
 // The one terminal layer: renders the Screen model on the real terminal, or
 // as plain text when standard output is no terminal, and gives the keys of
 // standard input as PC keys.
-#ifndef VARNO_COMMON_TERMINAL_H
-#define VARNO_COMMON_TERMINAL_H
+#ifndef VARNO_TERMINAL_TERMINAL_H
+#define VARNO_TERMINAL_TERMINAL_H
 
 #include <memory>
 #include <string>

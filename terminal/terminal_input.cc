@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "console/console.h"
-#include "terminal/signals.h"
+#include "terminal/signal_watch.h"
 
 TerminalInput::TerminalInput(int fd, bool terminal, std::vector<KeySequence> sequences)
     : fd_(fd), terminal_(terminal), decoder_(std::move(sequences)) {}

@@ -2,8 +2,8 @@
 // decoder; from a file or a pipe they are the PC key bytes as they are.
 // Waiting is a poll() that the signal pipe wakes, so a stop signal ends the
 // wait at once and a dead terminal never spins.
-#ifndef VARNO_COMMON_TERMINAL_INPUT_H
-#define VARNO_COMMON_TERMINAL_INPUT_H
+#ifndef VARNO_TERMINAL_TERMINAL_INPUT_H
+#define VARNO_TERMINAL_TERMINAL_INPUT_H
 
 #include <deque>
 #include <functional>

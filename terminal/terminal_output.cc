@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "terminal/signals.h"
+#include "terminal/signal_watch.h"
 
 namespace {
 

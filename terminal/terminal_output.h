@@ -1,8 +1,8 @@
 // Writing to the terminal (or the pipe) that standard output is. A terminal
 // that is gone (hang-up, EIO, EPIPE) is written to no more: no loop and no
 // crash on a dead line.
-#ifndef VARNO_COMMON_TERMINAL_OUTPUT_H
-#define VARNO_COMMON_TERMINAL_OUTPUT_H
+#ifndef VARNO_TERMINAL_TERMINAL_OUTPUT_H
+#define VARNO_TERMINAL_TERMINAL_OUTPUT_H
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // The key sequences that the terminfo entry of a terminal type gives for
 // the PC's extended keys (kcuu1, kpp, kf1, ...).
-#ifndef VARNO_COMMON_TERMINAL_TERMINFO_H
-#define VARNO_COMMON_TERMINAL_TERMINFO_H
+#ifndef VARNO_TERMINAL_TERMINAL_TERMINFO_H
+#define VARNO_TERMINAL_TERMINAL_TERMINFO_H
 
 #include <vector>
 

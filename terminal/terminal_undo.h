@@ -1,8 +1,8 @@
 // The terminal's set-up as a stack of undo steps: each step that changed
 // something pushes how to put it back, and the end (or a failure half way)
 // undoes them newest first, each once.
-#ifndef VARNO_COMMON_TERMINAL_UNDO_H
-#define VARNO_COMMON_TERMINAL_UNDO_H
+#ifndef VARNO_TERMINAL_TERMINAL_UNDO_H
+#define VARNO_TERMINAL_TERMINAL_UNDO_H
 
 #include <functional>
 #include <utility>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "board/pipe.h"
+#include "board/pipe_codes.h"
 #include "config/area_screen.h"
 #include "tests/helpers/scripted_keys.h"
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "config/entry.h"
+#include "config/number_entry.h"
 #include "tests/helpers/bbs_fixture.h"
 #include "tests/helpers/scripted_keys.h"
 

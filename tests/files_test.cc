@@ -1,4 +1,7 @@
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/record_file.h"
+#include "platform/replacement_file.h"
+#include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "board/pipe.h"
+#include "board/pipe_codes.h"
 
 #include <gtest/gtest.h>
 

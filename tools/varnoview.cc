@@ -9,7 +9,7 @@
 
 #include "board/bulletin_view.h"
 #include "cli/command_line.h"
-#include "platform/files.h"
+#include "platform/text_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The platform layer's own helpers, shared by its files and by nothing else.
-#ifndef VARNO_COMMON_FILES_HOST_H
-#define VARNO_COMMON_FILES_HOST_H
+#ifndef VARNO_PLATFORM_HOST_FILE_H
+#define VARNO_PLATFORM_HOST_FILE_H
 
 #include <sys/types.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/status.h"
 
-namespace files_host {
+namespace host_file {
 
 // What "NUL" in an existing directory opens.
 constexpr const char* kNullDevice = "/dev/null";
@@ -26,6 +26,6 @@ Status openForReading(std::string_view dosPath, const std::string& host, int* fd
 // read(), retried when a signal interrupts it.
 ssize_t readRetrying(int fd, void* buffer, size_t size);
 
-}  // namespace files_host
+}  // namespace host_file
 
 #endif

@@ -1,8 +1,8 @@
 // The signals of a program on a terminal. The handlers only note what
 // arrived and wake a waiting poll() through a pipe; the program looks at
 // the notes between its steps and ends or redraws itself.
-#ifndef VARNO_COMMON_SIGNALS_H
-#define VARNO_COMMON_SIGNALS_H
+#ifndef VARNO_TERMINAL_SIGNAL_WATCH_H
+#define VARNO_TERMINAL_SIGNAL_WATCH_H
 
 #include <signal.h>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "terminal/signals.h"
+#include "terminal/signal_watch.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // A terminal's line modes, changed for the programs and put back exactly as
 // they were found.
-#ifndef VARNO_COMMON_RAW_MODE_H
-#define VARNO_COMMON_RAW_MODE_H
+#ifndef VARNO_TERMINAL_TERMINAL_MODES_H
+#define VARNO_TERMINAL_TERMINAL_MODES_H
 
 #include <termios.h>
 

@@ -1,7 +1,7 @@
 // Pipe colour codes: "|" and two characters that name a text colour. They
 // take no column on the screen.
-#ifndef VARNO_COMMON_PIPE_H
-#define VARNO_COMMON_PIPE_H
+#ifndef VARNO_BOARD_PIPE_CODES_H
+#define VARNO_BOARD_PIPE_CODES_H
 
 #include <cstdint>
 #include <string_view>

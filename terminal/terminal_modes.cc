@@ -1,4 +1,4 @@
-#include "terminal/raw_mode.h"
+#include "terminal/terminal_modes.h"
 
 #include <errno.h>
 #include <unistd.h>
