@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/board_bytes.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
 #include "tests/helpers/pty_child.h"
 #include "tests/helpers/tmux.h"
 

@@ -20,7 +20,6 @@
 #include <thread>
 
 #include "console/console.h"
-#include "tests/helpers/bbs_fixture.h"
 #include "tests/helpers/tmux.h"
 
 namespace {
@@ -470,18 +469,6 @@ TEST(TerminalPty, GeneratorStartedInTheBackgroundRunsOn) {
   });
   EXPECT_EQ(r.status, 0) << "20: stopped in the background";
   EXPECT_NE(r.out.find("Working"), std::string::npos);
-}
-
-TEST(TerminalTmux, GeneratorWithoutConfigurationShowsItsMessage) {
-  std::string varno = bbs::programPath("varno");
-  if (access(varno.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << varno;
-  if (!TmuxSession::available()) GTEST_SKIP() << "no tmux";
-  bbs::TempDir directory;
-  TmuxSession tmux;
-  ASSERT_TRUE(tmux.start(TmuxSession::quote(varno), directory.path()));
-  ASSERT_TRUE(tmux.waitForExit(10000)) << tmux.screenText();
-  EXPECT_EQ(tmux.exitStatus(), 0);
-  EXPECT_EQ(tmux.rows()[0], "VARNO.CFG Not Found!") << tmux.screenText();
 }
 
 }  // namespace

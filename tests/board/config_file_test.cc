@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/temp_dir.h"
 
 namespace {
 

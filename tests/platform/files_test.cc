@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "board/records.h"
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "config/entry.h"
 #include "config/number_entry.h"
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/temp_dir.h"
 #include "tests/helpers/scripted_keys.h"
 
 namespace {

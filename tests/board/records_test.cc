@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/board_bytes.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/board_bytes.h"
+#include "tests/helpers/temp_dir.h"
 #include "tests/helpers/scripted_keys.h"
 
 namespace {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/board_bytes.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
 #include "tests/helpers/tmux.h"
 
 namespace {

@@ -16,7 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/board_bytes.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
 #include "tests/helpers/scripted_keys.h"
 
 namespace {

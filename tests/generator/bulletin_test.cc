@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/golden.h"
+#include "tests/helpers/temp_dir.h"
 
 namespace {
 
@@ -30,10 +31,6 @@ TopTable tableOf(int n, const std::vector<File>& files) {
   return table;
 }
 
-std::string golden(const std::string& name) {
-  return bbs::readFile(bbs::goldenPath(name));
-}
-
 struct GoldenCase {
   const char* file;
   int topCount;
@@ -46,9 +43,9 @@ class BulletinGolden : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(BulletinGolden, MatchesByteForByte) {
   const GoldenCase& c = GetParam();
-  std::string expected = golden(c.file);
-  ASSERT_FALSE(expected.empty()) << "missing golden file " << c.file;
   BulletinText text = formatBulletin(c.topCount, tableOf(c.topCount, c.files));
+  std::string expected = bbs::golden(c.file, text.body + text.footer);
+  ASSERT_FALSE(expected.empty()) << "missing golden file " << c.file;
   EXPECT_EQ(text.body + text.footer, expected);
   // The footer is the bottom border and the "%PA" line, nothing more.
   EXPECT_EQ(text.footer.substr(0, 4), std::string("|02") + static_cast<char>(192));

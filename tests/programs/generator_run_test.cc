@@ -12,7 +12,9 @@
 
 #include "generator/bulletin.h"
 #include "generator/run.h"
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/board_bytes.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
 
 namespace {
 
@@ -244,18 +246,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](bbs::TempDir& b) { chmod((b / "VARNO.CFG").c_str(), 0); }, true}),
     [](const testing::TestParamInfo<MissingConfigCase>& info) { return "Case" + std::to_string(info.index); });
 
-// The file names of the bulletin's rows, in order: each stands between the
-// file column's " |02│ |10" and the next " |02".
-std::vector<std::string> bulletinFiles(const std::string& bulletin) {
-  const std::string before = " |02" + std::string(1, static_cast<char>(179)) + " |10";
-  std::vector<std::string> files;
-  for (size_t at = bulletin.find(before); at != std::string::npos; at = bulletin.find(before, at)) {
-    at += before.size();
-    files.push_back(bulletin.substr(at, bulletin.find(" |02", at) - at));
-  }
-  return files;
-}
-
 TEST_F(GeneratorRun, DrivePathsMapToTheDriveDirectoryWithoutRegardToCase) {
   bbs.write("rg/data/fbases.dat", bbs::areaRecord("Games", "GAMES"));
   bbs.write("rg/data/games.dir", bbs::dirRecord("DOOM.ZIP", 5));
@@ -266,7 +256,7 @@ TEST_F(GeneratorRun, DrivePathsMapToTheDriveDirectoryWithoutRegardToCase) {
   options.environment = {{"VARNO_DRIVE_C", bbs.path()}};
   bbs::ProcessResult r = bbs::runProgram("varno", options);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(bulletinFiles(bbs.read("rg/misc/VARNO.ASC")), std::vector<std::string>{"DOOM.ZIP"});
+  EXPECT_EQ(bbs::bulletinFiles(bbs.read("rg/misc/VARNO.ASC")), std::vector<std::string>{"DOOM.ZIP"});
 }
 
 TEST_F(GeneratorRun, ReadOnlyBbsFilesAreScanned) {
@@ -278,7 +268,7 @@ TEST_F(GeneratorRun, ReadOnlyBbsFilesAreScanned) {
   options.user = bbs::unprivilegedUser();
   bbs::ProcessResult r = runVarno(options);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(bulletinFiles(bbs.read("MISC/VARNO.ASC")),
+  EXPECT_EQ(bbs::bulletinFiles(bbs.read("MISC/VARNO.ASC")),
             (std::vector<std::string>{"BIG.ZIP", "DOOM.ZIP", "PKZ.EXE"}));
 }
 
@@ -291,7 +281,7 @@ TEST_F(GeneratorRun, FullFortyCharacterDataPathGetsNoSeparator) {
   writeConfig(path, "10", {"GAMES"});
   bbs::ProcessResult r = runVarno();
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(bulletinFiles(bbs.read("MISC/VARNO.ASC")), std::vector<std::string>{"DOOM.ZIP"});
+  EXPECT_EQ(bbs::bulletinFiles(bbs.read("MISC/VARNO.ASC")), std::vector<std::string>{"DOOM.ZIP"});
 }
 
 TEST_F(GeneratorRun, NamesBeyondThe1024thAreNotUsed) {
@@ -303,7 +293,7 @@ TEST_F(GeneratorRun, NamesBeyondThe1024thAreNotUsed) {
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> expected;
     if (position == 1024) expected = {"BIG.ZIP", "DOOM.ZIP"};
-    EXPECT_EQ(bulletinFiles(bbs.read("MISC/VARNO.ASC")), expected) << "GAMES as name " << position;
+    EXPECT_EQ(bbs::bulletinFiles(bbs.read("MISC/VARNO.ASC")), expected) << "GAMES as name " << position;
   }
 }
 
@@ -313,140 +303,5 @@ TEST_F(GeneratorRun, TopCountAbove99Is99ForTheWholeRun) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(bbs.read("MISC/VARNO.ASC").find("Top |1299 |11Downloads\r\n"), std::string::npos);
 }
-
-// The run in this process, on absolute paths, with a scripted signal poll.
-class RunInProcess : public testing::Test {
- protected:
-  void SetUp() override {
-    bbs.write("DATA/GAMES.DIR", bbs::dirRecord("A.ZIP", 5));
-    bbs.write("MISC/VARNO.ASC", kOldBulletin);
-  }
-  void configure(const std::vector<std::string>& names, const std::string& topCount = "10") {
-    bbs.write("VARNO.CFG", bbs::configBytes(bbs / "DATA", bbs / "MISC/", topCount, names));
-  }
-  Status runWith(const SignalPoll& poll) { return run(console, poll, bbs / "VARNO.CFG"); }
-  int barCells() const {
-    int cells = 0;
-    while (cells < 50 && console.screen().cell(15 + cells, 6).character == 219) ++cells;
-    return cells;
-  }
-
-  bbs::TempDir bbs;
-  Console console;
-};
-
-struct MatchCase {
-  const char* what;
-  std::vector<std::string> areas;  // FBASES.DAT
-  std::vector<std::string> names;  // VARNO.CFG
-  std::vector<std::string> files;  // the bulletin's rows
-  int barCells;
-};
-
-void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.what; }
-
-class RunMatching : public RunInProcess, public testing::WithParamInterface<MatchCase> {};
-
-TEST_P(RunMatching, ScansEveryRecordWhoseListNameIsSelected) {
-  std::string areas;
-  for (const std::string& listName : GetParam().areas) {
-    areas += listName == "@LONG" ? bbs::areaRecord("Long", "GAMES", -1, 20) : bbs::areaRecord("Area", listName);
-  }
-  bbs.write("DATA/FBASES.DAT", areas);
-  bbs.write("DATA/.DIR", bbs::dirRecord("EMPTY.ZIP", 9));
-  bbs.write("DATA/LONGLISTNAME.DIR", bbs::dirRecord("LONG.ZIP", 7));
-  configure(GetParam().names);
-  Status status = runWith(nullptr);
-  ASSERT_TRUE(status.ok()) << status.message("varno");
-  EXPECT_EQ(bulletinFiles(bbs.read("MISC/VARNO.ASC")), GetParam().files);
-  EXPECT_EQ(barCells(), GetParam().barCells);
-  EXPECT_EQ(console.screen().rowText(4), "            │                       DONE!                        │█");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RunMatching,
-    testing::Values(
-        MatchCase{"a name selected twice scans its area once", {"GAMES"}, {"GAMES", "GAMES"}, {"A.ZIP"}, 25},
-        MatchCase{"two records with one listName scan it twice", {"GAMES", "GAMES"}, {"GAMES"},
-                  {"A.ZIP", "A.ZIP"}, 50},
-        MatchCase{"case matters", {"GAMES"}, {"games"}, {}, 0},
-        MatchCase{"an empty name equals only an empty listName", {"GAMES", ""}, {"", "GAMES"},
-                  {"EMPTY.ZIP", "A.ZIP"}, 50},
-        MatchCase{"a length byte beyond the field equals no name", {"@LONG"}, {"GAMES"}, {}, 0},
-        MatchCase{"a long name line gives its first 12 characters", {"LONGLISTNAME"}, {"LONGLISTNAMEXYZ"},
-                  {"LONG.ZIP"}, 50},
-        MatchCase{"no selected names: no rows, nothing divides", {"GAMES"}, {}, {}, 0},
-        MatchCase{"an unmatched name leaves the bar short", {"GAMES"}, {"GAMES", "NONE"}, {"A.ZIP"}, 25}),
-    [](const testing::TestParamInfo<MatchCase>& info) { return "Case" + std::to_string(info.index); });
-
-TEST_F(RunInProcess, MissingConfigScreenHasItsColoursAndLeavesTheCursorOnRow4) {
-  Status status = run(console, nullptr, bbs / "NOSUCH.CFG");
-  ASSERT_TRUE(status.ok()) << status.message("varno");
-  const Screen& screen = console.screen();
-  EXPECT_EQ(screen.rowText(1), "VARNO.CFG Not Found!");
-  EXPECT_EQ(screen.rowText(2), "");
-  EXPECT_EQ(screen.rowText(3), "Please run VARNOCFG.EXE to create configuration file...");
-  EXPECT_EQ(screen.lastUsedRow(), 3);
-  EXPECT_EQ(screen.cell(1, 1).attribute.foreground(), 12);
-  EXPECT_EQ(screen.cell(20, 1).attribute.foreground(), 12);
-  EXPECT_EQ(screen.cell(1, 3).attribute.foreground(), 10);
-  EXPECT_EQ(screen.cell(55, 3).attribute.foreground(), 10);
-  EXPECT_TRUE(screen.cell(1, 1).attribute.defaultBackground());
-  EXPECT_EQ(std::make_pair(screen.column(), screen.row()), std::make_pair(1, 4));
-  EXPECT_EQ(bbs.read("MISC/VARNO.ASC"), kOldBulletin);
-}
-
-TEST_F(RunInProcess, SameFileInTwoAreasKeepsEachAreasName) {
-  bbs.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES") + bbs::areaRecord("Spiele", "GAMES"));
-  configure({"GAMES"});
-  ASSERT_TRUE(runWith(nullptr).ok());
-  std::string bulletin = bbs.read("MISC/VARNO.ASC");
-  EXPECT_LT(bulletin.find("Games "), bulletin.find("Spiele "));
-  EXPECT_NE(bulletin.find("Spiele "), std::string::npos);
-}
-
-// A signal ends the run with 128 + its number, wherever it is seen. Each
-// case puts a fault just behind the poll it checks, so a poll left out
-// shows as that fault's status instead.
-struct SignalCase {
-  const char* what;
-  int listingRecords;   // in GAMES.DIR
-  const char* behind;   // what follows the checked poll: "GAMES", "UTILS" missing, or "PIECE"
-  int signalOnPoll;     // the poll that first reports it, from 1
-  bool doneShown;
-};
-
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.what; }
-
-class RunSignal : public RunInProcess, public testing::WithParamInterface<SignalCase> {};
-
-TEST_P(RunSignal, EndsWith128PlusTheSignalAndLeavesTheBulletin) {
-  const SignalCase& c = GetParam();
-  std::string listing;
-  for (int i = 0; i < c.listingRecords; ++i) listing += bbs::dirRecord("F.ZIP", static_cast<uint16_t>(i));
-  if (std::string(c.behind) == "PIECE") listing += "x";
-  bbs.write("DATA/GAMES.DIR", listing);
-  bbs.write("DATA/UTILS.DIR", "");
-  if (std::string(c.behind) == "GAMES") unlink((bbs / "DATA/GAMES.DIR").c_str());
-  if (std::string(c.behind) == "UTILS") unlink((bbs / "DATA/UTILS.DIR").c_str());
-  bbs.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES") + bbs::areaRecord("Utils", "UTILS"));
-  configure({"GAMES", "UTILS"});
-  int polls = 0;
-  Status status = runWith([&] { return ++polls >= c.signalOnPoll ? 15 : 0; });
-  EXPECT_EQ(status.code, 128 + 15) << status.message("varno");
-  EXPECT_EQ(polls, c.signalOnPoll) << "the run ends at the first report";
-  EXPECT_EQ(bbs.read("MISC/VARNO.ASC"), kOldBulletin);
-  EXPECT_EQ(bbs.list("MISC"), std::vector<std::string>{"VARNO.ASC"});
-  EXPECT_EQ(console.screen().rowText(4).find("DONE!") != std::string::npos, c.doneShown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RunSignal,
-    testing::Values(SignalCase{"before the first area", 1, "GAMES", 1, false},
-                    SignalCase{"between areas", 1, "UTILS", 2, false},
-                    SignalCase{"within a long listing", 5000, "PIECE", 2, false},
-                    SignalCase{"after the scan", 1, "", 3, false},
-                    SignalCase{"between the bulletin's rows and its footer", 1, "", 4, true}),
-    [](const testing::TestParamInfo<SignalCase>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

@@ -10,7 +10,8 @@
 
 #include "board/config_file.h"
 #include "board/records.h"
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "config/area_list.h"
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/board_bytes.h"
+#include "tests/helpers/temp_dir.h"
 #include "tests/helpers/scripted_keys.h"
 
 namespace {
