@@ -122,6 +122,7 @@ TEST(IncludeRule, EveryFolderOfSourcesHasARule) {
   for (const auto& folder : fs::directory_iterator(root)) {
     std::string name = folder.path().filename().string();
     if (!folder.is_directory() || ruleOf(name) != nullptr || contains(kFreeFolders, name)) continue;
+    if (name.starts_with(".") || fs::exists(folder.path() / "CMakeCache.txt")) continue;  // a build
     for (const auto& entry : fs::directory_iterator(folder.path())) {
       EXPECT_FALSE(entry.is_regular_file() && isSource(entry.path())) << entry.path() << " has no layer";
     }
