@@ -1,5 +1,6 @@
 // The terminal layer as the programs meet it: in a child process whose
-// standard streams are pipes or a pseudo-terminal, and under tmux.
+// standard streams are pipes or a pseudo-terminal. Under tmux, with the
+// built generator: tests/programs/terminal_tmux_test.cc.
 #include "terminal/terminal.h"
 
 #include <fcntl.h>
@@ -20,7 +21,6 @@
 #include <thread>
 
 #include "console/console.h"
-#include "tests/helpers/tmux.h"
 
 namespace {
 
