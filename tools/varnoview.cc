@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/bulletin_view.h"
-#include "common/command_line.h"
-#include "common/files.h"
+#include "board/bulletin_view.h"
+#include "cli/command_line.h"
+#include "platform/text_file.h"
 
 namespace {
 
