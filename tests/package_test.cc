@@ -34,6 +34,12 @@ std::string buildPackage(const bbs::TempDir& dir) {
   return r.exitStatus == 0 ? package : "";
 }
 
+// Unpacks the package into dir/root, where the test reads what it installs.
+void unpack(const std::string& package, const bbs::TempDir& dir) {
+  bbs::ProcessResult r = shell("dpkg-deb -x '" + package + "' '" + (dir / "root") + "'");
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+}
+
 #define SKIP_WITHOUT(command)                                                          \
   if (!installed(command)) GTEST_SKIP() << command " is not installed: the Debian "     \
                                                    "package is not checked here"
@@ -55,15 +61,17 @@ TEST(Package, NamesTheReleaseAndHoldsWhatDebianExpects) {
     EXPECT_LE(line.size(), 80u) << "description line too long: " << line;
   }
 
-  ASSERT_EQ(shell("dpkg-deb -x '" + package + "' '" + (dir / "root") + "'").exitStatus, 0);
-  bbs::ProcessResult manualPages = shell("cd '" + (dir / "root") + "' && find usr/share/man -type f");
-  EXPECT_EQ(manualPages.out.find(".1\n"), std::string::npos) << "uncompressed:\n" << manualPages.out;
-  EXPECT_EQ(manualPages.out.find(".5\n"), std::string::npos) << "uncompressed:\n" << manualPages.out;
+  unpack(package, dir);
+  std::string pages = shell("cd '" + (dir / "root") + "' && find usr/share/man -type f").out;
+  EXPECT_EQ(pages.find(".1\n"), std::string::npos) << "uncompressed:\n" << pages;
+  EXPECT_EQ(pages.find(".5\n"), std::string::npos) << "uncompressed:\n" << pages;
+  // Debian's machine-readable form, the licence under its Debian name.
   std::string copyright = dir.read("root/usr/share/doc/varno/copyright");
-  EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
-      << copyright;
+  const char* format = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n";
+  EXPECT_EQ(copyright.rfind(format, 0), 0u) << copyright;
   EXPECT_NE(copyright.find("\nFiles: *\nCopyright: "), std::string::npos) << copyright;
-  EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos) << copyright;
+  EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos)
+      << copyright;
 }
 
 struct CompressedCase {
@@ -79,12 +87,12 @@ TEST(Package, CompressesManualPagesAndChangelogAsDebianWants) {
   bbs::TempDir dir;
   std::string package = buildPackage(dir);
   ASSERT_NE(package, "");
-  ASSERT_EQ(shell("dpkg-deb -x '" + package + "' '" + (dir / "root") + "'").exitStatus, 0);
+  unpack(package, dir);
   const CompressedCase cases[] = {
-      {"usr/share/man/man1/varno.1.gz", ".TH VARNO 1 \"2026\" \"VARNO VERSION\" \"User Commands\""},
-      {"usr/share/man/man1/varnocfg.1.gz", ".TH VARNOCFG 1 \"2026\" \"VARNO VERSION\" \"User Commands\""},
-      {"usr/share/man/man1/varnoview.1.gz", ".TH VARNOVIEW 1 \"2026\" \"VARNO VERSION\" \"User Commands\""},
-      {"usr/share/man/man5/varno.cfg.5.gz", ".TH VARNO.CFG 5 \"2026\" \"VARNO VERSION\" \"File Formats\""},
+      {"usr/share/man/man1/varno.1.gz", R"(.TH VARNO 1 "2026" "VARNO VERSION" "User Commands")"},
+      {"usr/share/man/man1/varnocfg.1.gz", R"(.TH VARNOCFG 1 "2026" "VARNO VERSION" "User Commands")"},
+      {"usr/share/man/man1/varnoview.1.gz", R"(.TH VARNOVIEW 1 "2026" "VARNO VERSION" "User Commands")"},
+      {"usr/share/man/man5/varno.cfg.5.gz", R"(.TH VARNO.CFG 5 "2026" "VARNO VERSION" "File Formats")"},
       {"usr/share/doc/varno/changelog.gz", "varno (VERSION) unstable; urgency=medium"},
   };
   for (const CompressedCase& c : cases) {
@@ -107,7 +115,8 @@ TEST(Package, LintianFindsNoErrorOrWarning) {
   bbs::TempDir dir;
   std::string package = buildPackage(dir);
   ASSERT_NE(package, "");
-  bbs::ProcessResult r = shell("lintian --fail-on error,warning --tag-display-limit 0 '" + package + "'");
+  bbs::ProcessResult r =
+      shell("lintian --fail-on error,warning --tag-display-limit 0 '" + package + "'");
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("W: "), std::string::npos) << r.out;

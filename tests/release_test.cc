@@ -15,7 +15,8 @@ namespace {
 // in file order. A section heading of any other shape than that or
 // "## [Unreleased]" is reported, since the package's changelog would drop it.
 std::vector<std::string> releasedVersions(const std::string& changelog) {
-  static const std::regex released(R"(## \[([0-9]+\.[0-9]+\.[0-9]+)\] - [0-9]{4}-[0-9]{2}-[0-9]{2})");
+  static const std::regex released(
+      R"(## \[([0-9]+\.[0-9]+\.[0-9]+)\] - [0-9]{4}-[0-9]{2}-[0-9]{2})");
   std::vector<std::string> versions;
   std::istringstream lines(changelog);
   for (std::string line; std::getline(lines, line);) {
