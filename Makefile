@@ -50,10 +50,12 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A Debian package of the same (installed under /usr), written to $(BUILD).
+# A Debian package of the same (installed under /usr), written to $(BUILD),
+# then checked by lintian where it is installed: any error fails the target.
 package: build
 	@$(DEPS) package
 	cd $(BUILD) && cpack -G DEB
+	bash packaging/check-package.sh $(BUILD)
 
 # Every fuzz target for FUZZ_SECONDS seconds (clang, libFuzzer); fails on any
 # finding. The corpora grow in $(FUZZ_BUILD)/fuzz-runs, not in the tree.

@@ -3,6 +3,12 @@
 #include <ostream>
 #include <string>
 
+#ifndef VARNO_VERSION
+#error "VARNO_VERSION must be set by the build (from the project's version)"
+#endif
+
+const std::string_view kVarnoVersion = VARNO_VERSION;
+
 const std::string_view kFileErrorStatuses =
     "Exit status:\n"
     "  0        done (also when VARNO.CFG is missing)\n"
@@ -75,8 +81,12 @@ void printHelp(const ProgramInfo& info, std::ostream& out) {
 }
 
 void printVersion(const ProgramInfo& info, std::ostream& out) {
+  // The first line is what scripts and packagers read; the bulletin and the
+  // screens keep the title of the DOS program they reproduce.
   out << info.name << " " << kVarnoVersion << "\n"
-      << "VARNO v" << kVarnoVersion << " by Dovecrag Software, for Linux\n";
+      << "VARNO v1.00 by Dovecrag Software, for Linux\n"
+      << "Copyright the VARNO authors. MIT licence: free to use, change and\n"
+      << "pass on, with no warranty.\n";
 }
 
 int handleCommandLine(int argc, const char* const* argv, const ProgramInfo& info,

@@ -8,7 +8,9 @@
 #include <iosfwd>
 #include <string_view>
 
-constexpr std::string_view kVarnoVersion = "1.00";
+// The release's version ("1.0.0"), set by the build from the project's
+// version, so --version, the package and the changelog name the same one.
+extern const std::string_view kVarnoVersion;
 
 struct ProgramInfo {
   std::string_view name;     // as typed: "varno"
@@ -28,7 +30,7 @@ extern const ProgramInfo kVarnocfgProgram;
 // The whole --help text: usage, summary, details, the drive variables of the
 // path mapping, the exit statuses and the two options.
 void printHelp(const ProgramInfo& info, std::ostream& out);
-// "varno 1.00" and a line about the build.
+// "varno 1.0.0", what the release is and its licence.
 void printVersion(const ProgramInfo& info, std::ostream& out);
 
 // Returns -1 when the program should run (no arguments), else the exit

@@ -22,7 +22,7 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheRest) {
   const ArgumentCase cases[] = {
       {{}, -1, "", ""},
       {{"--help"}, 0, "Usage: ", ""},
-      {{"--version"}, 0, " 1.00\n", ""},
+      {{"--version"}, 0, "MIT licence", ""},
       {{"-h"}, 2, "", "unknown argument '-h'"},
       {{"--verbose"}, 2, "", "unknown argument '--verbose'"},
       {{"VARNO.CFG"}, 2, "", "unknown argument 'VARNO.CFG'"},
