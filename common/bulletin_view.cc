@@ -75,11 +75,18 @@ void appendEscaped(std::string_view text, bool cp437, std::string* out) {
   }
 }
 
+// Box-drawing glyphs meet only when a line is exactly as high as the font's
+// cells: line-height 1, and fonts whose box glyphs reach the top and bottom
+// of their cell. The 80 columns shrink with a narrow window down to a
+// legible size and scroll beyond it; a line never wraps.
 void appendHtmlStyle(std::string* out) {
   *out +=
-      "body { margin: 1em; background: #000000; color: #aaaaaa; }\n"
-      "pre { margin: 0; font-family: \"DejaVu Sans Mono\", Consolas, \"Courier New\", "
-      "monospace; font-size: 16px; line-height: 1.2; }\n";
+      "html, body { margin: 0; background: #000000; color: #aaaaaa; }\n"
+      "body { padding: 8px; -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }\n"
+      "pre { margin: 0; overflow-x: auto; white-space: pre; line-height: 1;\n"
+      "  font-family: \"DejaVu Sans Mono\", \"Noto Sans Mono\", \"Cascadia Mono\", Consolas, "
+      "Menlo, monospace;\n"
+      "  font-size: 16px; font-size: clamp(8px, calc((100vw - 16px) / 48.5), 16px); }\n";
   for (int colour = 0; colour < 16; ++colour) {
     *out += ".f" + std::to_string(colour) + " { color: " + kPcPalette[colour] + "; }\n";
   }
@@ -131,8 +138,20 @@ std::string renderTerminal(const std::vector<ViewLine>& lines, bool colour) {
   return out;
 }
 
+std::string bulletinTitle(const std::vector<ViewLine>& lines) {
+  for (const ViewLine& line : lines) {
+    std::string text;
+    for (const ViewSpan& span : line.spans) text += span.text;
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  }
+  return std::string();
+}
+
 std::string renderHtml(const std::vector<ViewLine>& lines, std::string_view title) {
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   appendEscaped(title, false, &out);
   out += "</title>\n<style>\n";
   appendHtmlStyle(&out);
