@@ -204,11 +204,12 @@ TEST(VarnoviewProgram, ShowsTheFileOutsideATerminal) {
   EXPECT_NE(html.out.find("</html>\n"), std::string::npos);
 }
 
+// The file's name is the host's (UTF-8), not CP437 like the bulletin.
 TEST(VarnoviewProgram, PageWithoutTextIsNamedAfterTheFile) {
   bbs::TempDir dir;
-  dir.write("EMPTY.ASC", "%CL\r\n   \r\n%PA\r\n");
-  bbs::ProcessResult html = runVarnoview({"--html", dir / "EMPTY.ASC"});
-  EXPECT_NE(html.out.find("<title>EMPTY.ASC</title>"), std::string::npos) << html.out;
+  dir.write("T\xc3\xa4gliches.ASC", "%CL\r\n   \r\n%PA\r\n");
+  bbs::ProcessResult html = runVarnoview({"--html", dir / "T\xc3\xa4gliches.ASC"});
+  EXPECT_NE(html.out.find("<title>T\xc3\xa4gliches.ASC</title>"), std::string::npos) << html.out;
 }
 
 // A nightly job publishes the page and the ANSI file beside the bulletin;

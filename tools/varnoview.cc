@@ -108,9 +108,12 @@ std::string today() {
 }
 
 std::string render(const Options& options, const std::vector<ViewLine>& lines) {
+  // The title line is CP437; the file's name, when there is no title, is
+  // the host's, UTF-8.
   std::string title = bulletinTitle(lines);
-  if (title.empty()) title = baseName(options.file);
-  if (options.form == Form::kHtml) return renderHtml(lines, cp437ToUtf8(title));
+  bool named = title.empty();
+  if (named) title = baseName(options.file);
+  if (options.form == Form::kHtml) return renderHtml(lines, named ? title : cp437ToUtf8(title));
   if (options.form == Form::kAnsi) return renderAnsi(lines, title, today());
   // A file named by --output is no terminal: colours only when asked for.
   bool colour = options.colour == Colour::kAlways ||
