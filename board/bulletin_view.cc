@@ -10,11 +10,6 @@ constexpr char kEndOfFile = 26;
 // bit 0 and red at bit 2, ANSI the other way round.
 constexpr int kAnsiHue[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr const char* kPcPalette[16] = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
-};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Layout {
@@ -57,35 +52,6 @@ std::string sgr(int foreground, int background) {
   }
   if (background >= 0) sequence += ';' + std::to_string(40 + kAnsiHue[background & 7]);
   return sequence + "m";
-}
-
-// HTML-escapes text; its other bytes are CP437 codes shown as their glyphs,
-// or, for UTF-8 text such as a file name, copied as they are.
-void appendEscaped(std::string_view text, bool cp437, std::string* out) {
-  for (char c : text) {
-    switch (c) {
-      case '&': *out += "&amp;"; break;
-      case '<': *out += "&lt;"; break;
-      case '>': *out += "&gt;"; break;
-      case '"': *out += "&quot;"; break;
-      default:
-        if (cp437) *out += cp437ToUtf8(static_cast<uint8_t>(c));
-        else *out += c;
-    }
-  }
-}
-
-void appendHtmlStyle(std::string* out) {
-  *out +=
-      "body { margin: 1em; background: #000000; color: #aaaaaa; }\n"
-      "pre { margin: 0; font-family: \"DejaVu Sans Mono\", Consolas, \"Courier New\", "
-      "monospace; font-size: 16px; line-height: 1.2; }\n";
-  for (int colour = 0; colour < 16; ++colour) {
-    *out += ".f" + std::to_string(colour) + " { color: " + kPcPalette[colour] + "; }\n";
-  }
-  for (int colour = 0; colour < 8; ++colour) {
-    *out += ".b" + std::to_string(colour) + " { background: " + kPcPalette[colour] + "; }\n";
-  }
 }
 
 }  // namespace
@@ -131,27 +97,13 @@ std::string renderTerminal(const std::vector<ViewLine>& lines, bool colour) {
   return out;
 }
 
-std::string renderHtml(const std::vector<ViewLine>& lines, std::string_view title) {
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  appendEscaped(title, false, &out);
-  out += "</title>\n<style>\n";
-  appendHtmlStyle(&out);
-  out += "</style>\n</head>\n<body>\n<pre>\n";
+std::string bulletinTitle(const std::vector<ViewLine>& lines) {
   for (const ViewLine& line : lines) {
-    for (const ViewSpan& span : line.spans) {
-      bool plain = span.foreground < 0 && span.background < 0;
-      if (!plain) {
-        out += "<span class=\"";
-        if (span.foreground >= 0) out += "f" + std::to_string(span.foreground);
-        if (span.foreground >= 0 && span.background >= 0) out += ' ';
-        if (span.background >= 0) out += "b" + std::to_string(span.background);
-        out += "\">";
-      }
-      appendEscaped(span.text, true, &out);
-      if (!plain) out += "</span>";
-    }
-    out += '\n';
+    std::string text;
+    for (const ViewSpan& span : line.spans) text += span.text;
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
   }
-  out += "</pre>\n</body>\n</html>\n";
-  return out;
+  return std::string();
 }

@@ -32,8 +32,24 @@ std::vector<ViewLine> layoutBulletin(std::string_view text);
 // sequence and a line that ends in colour ends with a reset.
 std::string renderTerminal(const std::vector<ViewLine>& lines, bool colour);
 
-// One self-contained HTML page: the text in a <pre> on black, in the 16 PC
-// colours, HTML-escaped; title names the page.
+// The bulletin's title line: the text of the first line that shows more
+// than spaces, without its leading and trailing spaces; "" when there is none.
+// CP437 bytes.
+std::string bulletinTitle(const std::vector<ViewLine>& lines);
+
+// One self-contained HTML page that looks like the callers' screen: the text
+// in a <pre> on a black page, in the 16 PC colours, HTML-escaped, its lines
+// touching so that box-drawing lines join, 80 columns that never wrap, and a
+// viewport for phones. title (UTF-8) names the page.
 std::string renderHtml(const std::vector<ViewLine>& lines, std::string_view title);
+
+// The callers' view as an ANSI file for other boards' viewers and ANSI
+// editors: the CP437 bytes as stored, each change of colours one SGR
+// sequence as BBS terminals take them (bright foregrounds as bold plus the
+// colour), CR LF line ends, then character 26 and a SAUCE record naming the
+// title (CP437, cut to 35 characters), the date ("CCYYMMDD"), 80 columns and
+// the number of lines.
+std::string renderAnsi(const std::vector<ViewLine>& lines, std::string_view title,
+                       std::string_view date);
 
 #endif

@@ -1,6 +1,7 @@
 // varnoview run as a process: the bulletin shown outside a terminal in each
 // rendering, and every refusal a line and a status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
@@ -29,13 +30,54 @@ TEST(VarnoviewProgram, ShowsTheFileOutsideATerminal) {
   EXPECT_EQ(colour.out, bbs::golden("view_sample.ansi", colour.out));
   bbs::ProcessResult html = runVarnoview({dir / "board/varno.asc", "--html"});
   EXPECT_EQ(html.exitStatus, 0);
-  EXPECT_NE(html.out.find("<title>varno.asc</title>"), std::string::npos);
+  EXPECT_NE(html.out.find("<title>Sample bulletin &amp; &lt;tags&gt; &quot;quoted&quot;</title>"),
+            std::string::npos);
   EXPECT_NE(html.out.find("</html>\n"), std::string::npos);
+}
+
+// The file's name is the host's (UTF-8), not CP437 like the bulletin.
+TEST(VarnoviewProgram, PageWithoutTextIsNamedAfterTheFile) {
+  bbs::TempDir dir;
+  dir.write("T\xc3\xa4gliches.ASC", "%CL\r\n   \r\n%PA\r\n");
+  bbs::ProcessResult html = runVarnoview({"--html", dir / "T\xc3\xa4gliches.ASC"});
+  EXPECT_NE(html.out.find("<title>T\xc3\xa4gliches.ASC</title>"), std::string::npos) << html.out;
+}
+
+// A nightly job publishes the page and the ANSI file beside the bulletin;
+// each replaces the old one whole, keeping its permission bits.
+TEST(VarnoviewProgram, OutputReplacesTheFile) {
+  bbs::TempDir dir;
+  dir.write("rg/misc/VARNO.ASC", bbs::readFile(bbs::goldenPath("worked.asc")));
+  dir.write("rg/misc/VARNO.ANS", "last night's");
+  ASSERT_EQ(chmod((dir / "rg/misc/VARNO.ANS").c_str(), 0640), 0);
+  bbs::ProcessOptions options;
+  options.environment = {{"VARNO_DRIVE_C", dir.path()}};
+  options.arguments = {"--ans", "--output", "C:\\RG\\MISC\\VARNO.ANS", "C:\\RG\\MISC\\VARNO.ASC"};
+  bbs::ProcessResult ans = bbs::runProgram("varnoview", options);
+  EXPECT_EQ(ans.exitStatus, 0) << ans.err;
+  EXPECT_EQ(ans.out, "");
+  std::string written = dir.read("rg/misc/VARNO.ANS");
+  std::string golden = bbs::readFile(bbs::goldenPath("worked.ans"));
+  ASSERT_EQ(written.size(), golden.size());
+  // The same file as the golden one but for the date: today's, CCYYMMDD.
+  size_t date = written.size() - 128 + 82;
+  EXPECT_EQ(written.substr(date, 8).find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_EQ(written.replace(date, 8, "19960501"), golden);
+  struct stat info;
+  ASSERT_EQ(stat((dir / "rg/misc/VARNO.ANS").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.list("rg/misc"), (std::vector<std::string>{"VARNO.ANS", "VARNO.ASC"}));
+
+  options.arguments = {"--output=C:/rg/misc/VARNO.html", "--html", "C:/rg/misc/VARNO.ASC"};
+  bbs::ProcessResult html = bbs::runProgram("varnoview", options);
+  EXPECT_EQ(html.exitStatus, 0) << html.err;
+  EXPECT_EQ(dir.read("rg/misc/VARNO.html"), runVarnoview({"--html", dir / "rg/misc/VARNO.ASC"}).out);
 }
 
 TEST(VarnoviewProgram, RefusesWithOneLineAndAStatus) {
   bbs::TempDir dir;
   dir.makeDirectory("folder");
+  dir.write("x", "|10x");
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -47,6 +89,11 @@ TEST(VarnoviewProgram, RefusesWithOneLineAndAStatus) {
       {{}, 2},
       {{"--colour", dir / "x"}, 2},
       {{"a", "b"}, 2},
+      {{"--html", "--ans", dir / "x"}, 2},
+      {{dir / "x", "--output"}, 2},
+      {{"--output=", dir / "x"}, 2},
+      {{"--output", dir / "nowhere/out.html", "--html", dir / "x"}, 3},
+      {{"--output", dir / "folder", "--ans", dir / "x"}, 5},
   };
   for (const Case& c : cases) {
     bbs::ProcessResult run = runVarnoview(c.arguments);
