@@ -1,8 +1,9 @@
 #include "config/area_list.h"
 
-#include "common/config_file.h"
-#include "common/files.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
+#include "board/records.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/counted.h"
-#include "common/status.h"
+#include "board/counted.h"
+#include "platform/status.h"
 
 constexpr int kMaxAreas = 1024;
 

@@ -1,6 +1,8 @@
 #include "config/area_screen.h"
 
-#include "common/keys.h"
+#include "config/area_row.h"
+
+#include "console/keys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/files.h"
+#include "platform/text_file.h"
 #include "config/menu.h"
 
 namespace {

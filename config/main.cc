@@ -1,8 +1,8 @@
 // varnocfg: the operator's menu for VARNO.CFG.
 #include <iostream>
 
-#include "common/command_line.h"
-#include "common/terminal.h"
+#include "cli/command_line.h"
+#include "terminal/terminal.h"
 #include "config/program.h"
 
 int main(int argc, char** argv) {

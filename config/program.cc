@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "common/config_file.h"
-#include "common/files.h"
+#include "board/config_file.h"
+#include "platform/text_file.h"
 #include "config/area_selection.h"
 #include "config/config_state.h"
 #include "config/entry.h"
 #include "config/menu.h"
+#include "config/number_entry.h"
 #include "config/save.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "common/console.h"
-#include "common/status.h"
+#include "console/console.h"
+#include "platform/status.h"
 
 struct ConfigResult {
   int exitStatus = 0;

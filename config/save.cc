@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "common/config_file.h"
-#include "common/files.h"
+#include "board/config_file.h"
+#include "platform/text_file.h"
 
 namespace {
 

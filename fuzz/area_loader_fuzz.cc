@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config_file.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "board/records.h"
 #include "config/area_list.h"
 #include "fuzz/fuzz_support.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config_file.h"
+#include "board/config_file.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config_file.h"
-#include "common/console.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "console/console.h"
+#include "board/records.h"
 #include "fuzz/fuzz_support.h"
 #include "generator/run.h"
 

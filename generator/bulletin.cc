@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/files.h"
+#include "platform/replacement_file.h"
 
 namespace {
 

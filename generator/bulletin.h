@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/status.h"
+#include "platform/status.h"
 #include "generator/top_table.h"
 
 constexpr const char* kBulletinFileName = "VARNO.ASC";

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "common/command_line.h"
-#include "common/terminal.h"
+#include "cli/command_line.h"
+#include "terminal/terminal.h"
 #include "generator/run.h"
 
 int main(int argc, char** argv) {

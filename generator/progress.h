@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "common/console.h"
-#include "common/counted.h"
+#include "console/console.h"
+#include "board/counted.h"
 
 constexpr int kProgressCells = 50;
 

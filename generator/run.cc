@@ -3,8 +3,9 @@
 #include <array>
 #include <string>
 
-#include "common/files.h"
-#include "common/records.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
+#include "board/records.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"
 #include "generator/top_table.h"

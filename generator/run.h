@@ -6,9 +6,9 @@
 #include <functional>
 #include <string_view>
 
-#include "common/config_file.h"
-#include "common/console.h"
-#include "common/status.h"
+#include "board/config_file.h"
+#include "console/console.h"
+#include "platform/status.h"
 
 // The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP), or 0.
 using SignalPoll = std::function<int()>;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/counted.h"
+#include "board/counted.h"
 
 constexpr int kTopRows = 99;
 

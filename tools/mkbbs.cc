@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/config_file.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "board/records.h"
+#include "cli/command_line.h"
 
 namespace {
 

@@ -1,0 +1,128 @@
+// DOS paths to host paths: drives, both separators, names found without
+// regard to case, and NUL.
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/host_file.h"
+
+namespace {
+
+using host_file::isDirectory;
+using host_file::kNullDevice;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+// The directory a DOS path starts from, and the names after it.
+std::string startDirectory(std::string_view* path) {
+  std::string base;
+  if (path->size() >= 2 && (*path)[1] == ':' && std::isalpha(static_cast<unsigned char>((*path)[0]))) {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>((*path)[0])));
+    std::string variable = std::string("VARNO_DRIVE_") + letter;
+    const char* value = std::getenv(variable.c_str());
+    base = (value && *value) ? value : "/";
+    path->remove_prefix(2);
+  } else if (!path->empty() && isSeparator((*path)[0])) {
+    base = "/";
+  }
+  return base;  // empty: the current directory
+}
+
+std::vector<std::string_view> splitNames(std::string_view path) {
+  std::vector<std::string_view> names;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || isSeparator(path[i])) {
+      if (i > start) names.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return names;
+}
+
+// The entry of directory whose name matches name without regard to case;
+// the first in sorted order when several do. Returns 0, ENOENT when none
+// matches, or the errno that kept the directory from being read (EMFILE
+// must come back as "too many open files", not as a missing file).
+int findIgnoringCase(const std::string& directory, std::string_view name, std::string* found) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return errno;
+  std::vector<std::string> matches;
+  while (dirent* entry = readdir(dir)) {
+    if (equalsIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  if (matches.empty()) return ENOENT;
+  *found = *std::min_element(matches.begin(), matches.end());
+  return 0;
+}
+
+// Looks up one name in directory: exactly first, then without regard to
+// case. *host gets the match, or the name as given. Returns 0, ENOENT when
+// nothing matches, or the errno that stopped the search (a directory that
+// may not be searched gives EACCES, which is access denied, not "missing").
+int lookUp(const std::string& directory, std::string_view name, std::string* host, struct stat* info) {
+  *host = join(directory, name);
+  if (stat(host->c_str(), info) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  std::string found;
+  int err = findIgnoringCase(directory, name, &found);
+  if (err != 0) return err;
+  *host = join(directory, found);
+  return stat(host->c_str(), info) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+Status mapDosPath(std::string_view dosPath, std::string* host) {
+  std::string_view rest = dosPath;
+  std::string directory = startDirectory(&rest);
+  std::vector<std::string_view> names = splitNames(rest);
+  *host = directory.empty() ? "." : directory;
+  if (names.empty() && !isDirectory(directory)) return Status::error(kPathNotFound, dosPath, *host);
+  for (size_t i = 0; i < names.size(); ++i) {
+    bool last = i + 1 == names.size();
+    if (last && equalsIgnoringCase(names[i], "NUL") && isDirectory(directory)) {
+      *host = kNullDevice;
+      return Status::success();
+    }
+    struct stat info;
+    std::string next;
+    int err = lookUp(directory, names[i], &next, &info);
+    *host = next;
+    if (err == 0 && !last && !S_ISDIR(info.st_mode)) err = ENOTDIR;
+    if (err != 0) {
+      for (size_t j = i + 1; j < names.size(); ++j) *host = join(*host, names[j]);
+      int code = dosErrorFromErrno(err, false);
+      if (err == ENOENT) code = last && isDirectory(directory) ? kFileNotFound : kPathNotFound;
+      return Status::error(code, dosPath, *host);
+    }
+    directory = next;
+  }
+  return Status::success();
+}

@@ -1,0 +1,38 @@
+// The host-side primitives the platform layer builds its files on.
+#include "platform/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host_file {
+
+bool isDirectory(const std::string& host) {
+  struct stat info;
+  return stat(host.empty() ? "." : host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Status openForReading(std::string_view dosPath, const std::string& host, int* fd) {
+  *fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (*fd < 0) return Status::error(dosErrorFromErrno(errno, false), dosPath, host);
+  struct stat info;
+  if (fstat(*fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+    ::close(*fd);
+    *fd = -1;
+    return Status::error(kAccessDenied, dosPath, host);
+  }
+  int flags = fcntl(*fd, F_GETFL);
+  if (flags >= 0) fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
+  return Status::success();
+}
+
+ssize_t readRetrying(int fd, void* buffer, size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+}  // namespace host_file

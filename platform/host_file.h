@@ -1,0 +1,31 @@
+// The platform layer's own helpers, shared by its files and by nothing else.
+#ifndef VARNO_PLATFORM_HOST_FILE_H
+#define VARNO_PLATFORM_HOST_FILE_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace host_file {
+
+// What "NUL" in an existing directory opens.
+constexpr const char* kNullDevice = "/dev/null";
+
+// Whether a host path ("" is the current directory) is a directory.
+bool isDirectory(const std::string& host);
+
+// Opens a mapped file for reading only, without blocking on a FIFO; only
+// regular files and character devices (the null device) are files to read,
+// anything else is access denied.
+Status openForReading(std::string_view dosPath, const std::string& host, int* fd);
+
+// read(), retried when a signal interrupts it.
+ssize_t readRetrying(int fd, void* buffer, size_t size);
+
+}  // namespace host_file
+
+#endif

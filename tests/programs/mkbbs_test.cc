@@ -1,0 +1,142 @@
+// mkbbs, the synthetic board writer: the board decodes as the programs read
+// it, the same seed gives the same bytes, and --rising counts rise.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/config_file.h"
+#include "board/records.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
+
+namespace {
+
+struct Board {
+  std::vector<AreaRecord> areas;
+  std::vector<std::vector<uint16_t>> counts;  // per area, in file order
+  std::vector<std::string> fileNames;
+  std::string config;
+};
+
+// Runs mkbbs with the arguments given, words parted by spaces.
+int mkbbs(const std::string& arguments) {
+  bbs::ProcessOptions options;
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) options.arguments.push_back(word);
+  return bbs::runProgram("mkbbs", options).exitStatus;
+}
+
+Board readBoard(const std::string& directory) {
+  Board board;
+  std::string bases = bbs::readFile(directory + "/FBASES.DAT");
+  EXPECT_EQ(bases.size() % kAreaRecordSize, 0u);
+  for (size_t at = 0; at + kAreaRecordSize <= bases.size(); at += kAreaRecordSize) {
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(bases.data() + at);
+    AreaRecord area = AreaRecord::decode(record);
+    EXPECT_LE(record[AreaRecord::kAreaNameOffset], 40) << "an area name fits its field";
+    EXPECT_LE(record[AreaRecord::kListNameOffset], 8) << "a list name is an 8.3 base name";
+    for (size_t i = 54; i < kAreaRecordSize; ++i) EXPECT_EQ(record[i], 0) << "host byte " << i;
+    board.areas.push_back(area);
+    std::string listing =
+        bbs::readFile(directory + "/" + std::string(area.listName.view()) + ".DIR");
+    EXPECT_EQ(listing.size() % kDirRecordSize, 0u);
+    board.counts.emplace_back();
+    for (size_t f = 0; f + kDirRecordSize <= listing.size(); f += kDirRecordSize) {
+      const uint8_t* file = reinterpret_cast<const uint8_t*>(listing.data() + f);
+      board.counts.back().push_back(DirRecord::downloads(file));
+      board.fileNames.emplace_back(DirRecord::fileName(file).view());
+    }
+  }
+  board.config = bbs::readFile(directory + "/VARNO.CFG");
+  return board;
+}
+
+TEST(Mkbbs, WritesTheAskedBoardAndSelectsEveryArea) {
+  bbs::TempDir dir;
+  ASSERT_EQ(mkbbs("--areas 30 --files 40 --seed 7 --top 12 " + dir / "board"), 0);
+  Board board = readBoard(dir / "board");
+  ASSERT_EQ(board.areas.size(), 30u);
+  std::set<std::string> listNames;
+  std::vector<std::string> names;
+  for (size_t a = 0; a < board.areas.size(); ++a) {
+    const AreaRecord& area = board.areas[a];
+    EXPECT_EQ(board.counts[a].size(), 40u);
+    EXPECT_EQ(area.areaName.view().rfind("|", 0), 0u) << area.areaName.view();
+    EXPECT_GE(area.listNameLength, 1);
+    listNames.insert(std::string(area.listName.view()));
+    names.emplace_back(area.listName.view());
+  }
+  EXPECT_EQ(listNames.size(), 30u) << "list names must be unique";
+  for (const std::string& name : board.fileNames) {
+    size_t dot = name.find('.');
+    EXPECT_TRUE(dot != std::string::npos && dot >= 1 && dot <= 8 && name.size() - dot <= 4) << name;
+  }
+  EXPECT_EQ(board.config, formatConfig(".\\", ".\\", 12, names));
+}
+
+TEST(Mkbbs, CountsHaveALongTail) {
+  bbs::TempDir dir;
+  ASSERT_EQ(mkbbs("--areas 20 --files 500 " + dir.path()), 0);
+  std::vector<uint16_t> all;
+  for (const auto& area : readBoard(dir.path()).counts) all.insert(all.end(), area.begin(), area.end());
+  size_t rare = 0, above = 0, zero = 0;
+  for (uint16_t count : all) {
+    rare += count < 100;
+    above += count > 32767;
+    zero += count == 0;
+  }
+  EXPECT_GT(rare, all.size() * 3 / 4) << "most files are rarely downloaded";
+  EXPECT_GT(above, 0u) << "some counts need all 16 bits";
+  EXPECT_LT(above, all.size() / 50);
+  EXPECT_GT(zero, 0u);
+}
+
+TEST(Mkbbs, SameSeedSameBytesOtherSeedOtherBoard) {
+  bbs::TempDir dir;
+  for (const char* run : {"a", "b"}) ASSERT_EQ(mkbbs("--seed 42 " + dir / run), 0);
+  ASSERT_EQ(mkbbs("--seed 43 " + dir / "c"), 0);
+  for (const std::string& file : dir.list("a")) {
+    EXPECT_EQ(dir.read("a/" + file), dir.read("b/" + file)) << file;
+  }
+  EXPECT_EQ(dir.list("a"), dir.list("b"));
+  EXPECT_NE(dir.read("a/FBASES.DAT"), dir.read("c/FBASES.DAT"));
+}
+
+TEST(Mkbbs, RisingCountsRiseOverTheWholeScan) {
+  bbs::TempDir dir;
+  ASSERT_EQ(mkbbs("--rising --areas 5 --files 300 " + dir.path()), 0);
+  std::vector<uint16_t> all;
+  for (const auto& area : readBoard(dir.path()).counts) all.insert(all.end(), area.begin(), area.end());
+  ASSERT_EQ(all.size(), 1500u);
+  for (size_t i = 1; i < all.size(); ++i) ASSERT_LT(all[i - 1], all[i]) << "record " << i;
+  EXPECT_EQ(all.front(), 0);
+  EXPECT_EQ(all.back(), 65535);
+}
+
+TEST(Mkbbs, BoardRunsWithTheDefaultPaths) {
+  bbs::TempDir dir;
+  ASSERT_EQ(mkbbs("--areas 3 --files 10 --top 5 " + dir.path()), 0);
+  bbs::ProcessOptions options;
+  options.directory = dir.path();
+  bbs::ProcessResult run = bbs::runProgram("varno", options);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  std::string bulletin = dir.read("VARNO.ASC");
+  EXPECT_EQ(bulletin.rfind("%CL", 0), 0u);
+  EXPECT_NE(bulletin.find("Top |125 |11Downloads"), std::string::npos);
+}
+
+TEST(Mkbbs, RefusesBadArguments) {
+  bbs::TempDir dir;
+  for (const std::string& arguments :
+       {std::string(""), std::string("--areas"), "--areas -1 " + dir.path(), "--files x " + dir.path(),
+        "--top 40000 " + dir.path(), "--what " + dir.path(), dir.path() + " second"}) {
+    EXPECT_EQ(mkbbs(arguments), 64) << arguments;
+  }
+  EXPECT_FALSE(dir.exists("FBASES.DAT"));
+}
+
+}  // namespace
