@@ -2,21 +2,18 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
-#include <optional>
 
 #include "console/cp437.h"
-#include "terminal/terminal_modes.h"
 #include "terminal/frame_clock.h"
 #include "terminal/signal_watch.h"
+#include "terminal/terminal_frames.h"
 #include "terminal/terminal_input.h"
+#include "terminal/terminal_modes.h"
 #include "terminal/terminal_output.h"
-#include "console/terminal_render.h"
 #include "terminal/terminal_terminfo.h"
 #include "terminal/terminal_undo.h"
 
@@ -45,18 +42,12 @@ std::string visibleLine(const std::string& line) {
   return shown;
 }
 
-TerminalSize terminalSize(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
-  return {size.ws_col, size.ws_row};
-}
-
 // Frames go out from the frame clock's thread (see frame_clock.h): the
 // program's thread only leaves a copy of its screen in latest_ and goes on.
-// The clock's thread alone touches what was sent (shown_, size_, the output
-// and the modes) until finish() has stopped it; without a clock (no thread
-// to be had) the program's thread sends its frames itself, at most one per
-// interval and at every flush.
+// The clock's thread alone touches frames_ and the modes until finish() has
+// stopped it; without a clock (no terminal that takes control sequences, or
+// no thread to be had) the program's thread sends its frames itself, at
+// most one per interval and at every flush.
 
 class TerminalLayer : public Terminal {
  public:
@@ -74,27 +65,20 @@ class TerminalLayer : public Terminal {
   void setUp(bool readsKeys);
   void keep(const Screen& screen);
   void sendLatest(bool afresh);
-  void update(const Screen& screen);
+  void update(const Screen& screen, bool afresh = false);
   void resume();
-  void redrawShown();
-  void send(const std::string& bytes);
-  void finishOnTerminal(const Screen& screen, bool errorBelow);
   void dumpRows(const Screen& screen);
 
   const bool smart_;
   const bool keysFromTerminal_;
-  TerminalOutput output_{STDOUT_FILENO};
+  TerminalFrames frames_{STDOUT_FILENO};
+  TerminalOutput plain_{STDOUT_FILENO};
   TerminalOutput errors_{STDERR_FILENO};
   TerminalInput input_;
   SignalWatch signals_;
   TerminalModes modes_;
   UndoStack undo_;
-  std::optional<Screen> shown_;  // the last frame the terminal received
-  TerminalSize size_;            // the terminal's, as of the last full frame
-  int bellsSent_ = 0;
-  Clock::time_point lastFrame_;
   bool finished_ = false;
-  std::atomic<bool> hungUp_{false};
   std::mutex latestMutex_;
   Screen latest_;  // the screen as the program last handed it over
   FrameClock clock_{[this](bool afresh) { sendLatest(afresh); }};
@@ -137,7 +121,7 @@ void TerminalLayer::changed(const Screen& screen) {
   if (clock_.running()) {
     keep(screen);
     clock_.post();
-  } else if (Clock::now() - lastFrame_ >= FrameClock::kFrameInterval) {
+  } else if (Clock::now() - frames_.lastFrame() >= FrameClock::kFrameInterval) {
     update(screen);
   }
 }
@@ -160,8 +144,7 @@ void TerminalLayer::sendLatest(bool afresh) {
     std::lock_guard lock(latestMutex_);
     screen = latest_;
   }
-  if (afresh) shown_.reset();
-  update(screen);
+  update(screen, afresh);
 }
 
 // After a stop and continue the terminal holds whatever modes the shell
@@ -170,35 +153,9 @@ void TerminalLayer::resume() {
   if (!finished_ && SignalWatch::takeContinued()) modes_.reenter();
 }
 
-void TerminalLayer::update(const Screen& screen) {
+void TerminalLayer::update(const Screen& screen, bool afresh) {
   resume();
-  if (!smart_ || finished_ || output_.dead()) return;
-  if (SignalWatch::takeRedraw()) shown_.reset();
-  if (!shown_) size_ = terminalSize(STDOUT_FILENO);
-  bool same = shown_ && shown_->version() == screen.version() && shown_->column() == screen.column() &&
-              shown_->row() == screen.row();
-  std::string bytes;
-  if (!same) bytes = renderScreen(shown_ ? &*shown_ : nullptr, screen, size_);
-  if (screen.bellCount() > bellsSent_) bytes.push_back('\a');
-  bellsSent_ = screen.bellCount();
-  if (bytes.empty()) return;
-  shown_ = screen;
-  lastFrame_ = Clock::now();
-  send(bytes);
-}
-
-void TerminalLayer::send(const std::string& bytes) {
-  if (hungUp_) output_.markDead();
-  // A frame cut short leaves the terminal showing something unknown.
-  if (!output_.write(bytes)) shown_.reset();
-}
-
-void TerminalLayer::redrawShown() {
-  if (!smart_ || !shown_) return;
-  Screen screen = *shown_;
-  size_ = terminalSize(STDOUT_FILENO);
-  send(renderScreen(nullptr, screen, size_));
-  if (!output_.dead()) shown_ = screen;
+  if (smart_ && !finished_) frames_.update(screen, afresh);
 }
 
 int TerminalLayer::nextKey() {
@@ -207,11 +164,11 @@ int TerminalLayer::nextKey() {
   if (!clock_.running()) {
     awake = [this] {
       resume();
-      if (SignalWatch::takeRedraw()) redrawShown();
+      if (smart_ && SignalWatch::takeRedraw()) frames_.redrawShown();
     };
   }
   int key = input_.next(awake);
-  if (input_.hungUp()) hungUp_ = true;
+  if (input_.hungUp()) frames_.hangUp();
   return key;
 }
 
@@ -219,7 +176,8 @@ void TerminalLayer::finish(const Screen& screen, const std::string& errorLine) {
   if (finished_) return;
   clock_.stop();
   if (smart_) {
-    finishOnTerminal(screen, !errorLine.empty());
+    resume();
+    frames_.finish(screen, !errorLine.empty());
   } else {
     dumpRows(screen);
   }
@@ -228,28 +186,11 @@ void TerminalLayer::finish(const Screen& screen, const std::string& errorLine) {
   undo_.undoAll();
 }
 
-void TerminalLayer::finishOnTerminal(const Screen& screen, bool errorBelow) {
-  // Ctrl-C at a terminal in cooked mode drops the output still queued, so
-  // after a signal the last frame may never have arrived whole.
-  if (SignalWatch::stopSignal() != 0) shown_.reset();
-  update(screen);
-  if (!shown_ || !(shown_->version() == screen.version())) shown_.reset();
-  if (!shown_) send(renderScreen(nullptr, screen, size_));
-  if (!errorBelow) return;
-  // The error line goes on the row below the last one drawn; from row 25
-  // the line feed scrolls the screen up to make room. The move already went
-  // to column 1, so the feed needs no CR (the tty adds one anyway). On a
-  // small terminal the row below may be the notice's, which goes.
-  int last = std::min(screen.lastUsedRow(), size_.shownRows());
-  std::string clear = size_.fits() ? "" : "\x1b[K";
-  send((last == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(last) + ";1H\n") + clear);
-}
-
 void TerminalLayer::dumpRows(const Screen& screen) {
   std::string text;
   int last = screen.lastUsedRow();
   for (int row = 1; row <= last; ++row) text += screen.rowText(row) + "\n";
-  output_.write(text);
+  plain_.write(text);
 }
 
 }  // namespace
