@@ -52,7 +52,9 @@ std::string visibleLine(const std::string& line) {
 class TerminalLayer : public Terminal {
  public:
   explicit TerminalLayer(bool readsKeys);
-  ~TerminalLayer() override { clock_.stop(); }
+  // The undo steps use members declared after the stack (the clock), so
+  // they run here, while every member still stands.
+  ~TerminalLayer() override { undo_.undoAll(); }
 
   void changed(const Screen& screen) override;
   void flush(const Screen& screen) override;
