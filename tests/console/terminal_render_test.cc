@@ -104,7 +104,6 @@ class Emulator {
     switch (final) {
       case 'H': row_ = or1(p[0]); column_ = p.size() > 1 ? or1(p[1]) : 1; pendingWrap_ = false; break;
       case 'G': column_ = or1(p[0]); pendingWrap_ = false; break;
-      case 'K': for (int c = column_; c <= size_.columns; ++c) cells_[row_ - 1][c - 1] = Cell{" ", -1, background_, false}; break;
       case 'J':
         ASSERT_EQ(p[0], 2);
         for (auto& row : cells_) for (Cell& c : row) c = Cell{" ", -1, background_, false};
