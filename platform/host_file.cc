@@ -23,7 +23,8 @@ Status openHost(std::string_view dosPath, const std::string& host, int* fd) {
   } else {
     *fd = ::open(host.c_str(), kFlags);
   }
-  if (*fd < 0) return Status::error(dosErrorFromErrno(errno, false), dosPath, target);
+  // A socket will not open (ENXIO): no file to read, as a FIFO is not.
+  if (*fd < 0) return Status::error(errno == ENXIO ? kAccessDenied : dosErrorFromErrno(errno, false), dosPath, target);
   return Status::success();
 }
 

@@ -17,31 +17,14 @@
 #include <vector>
 
 #include "board/records.h"
+#include "tests/helpers/child.h"
 #include "tests/helpers/process.h"
 #include "tests/helpers/temp_dir.h"
 
 namespace {
 
-// Runs body in a forked child (limits, other users) and gives its exit
-// status, or 128 + the signal that ended it. A child that hangs is killed.
-template <typename Body>
-int inChild(Body body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Makes the child another, unprivileged user; false when it cannot.
-bool becomeUnprivileged() {
-  uid_t user = bbs::unprivilegedUser();
-  return user != static_cast<uid_t>(-1) && setgid(user) == 0 && setuid(user) == 0;
-}
+using bbs::becomeUnprivileged;
+using bbs::inChild;
 
 // A temporary BBS tree, the current directory and drive C: pointing at it.
 class Files : public testing::Test {
