@@ -413,7 +413,7 @@ mode_t modeOf(const std::string& path) {
 
 // Never a set-uid or set-gid bit: a bulletin is no program.
 TEST_F(Files, ReplacementKeepsTheOldPermissionBits) {
-  for (mode_t mode : {0640, 0604, 0200, 04755, 02775, 06777}) {
+  for (mode_t mode : {0640, 0604, 0620, 04755, 02775, 06777}) {
     dir_.write("bull/VARNO.ASC", "old bulletin");
     chmod((dir_ / "bull/VARNO.ASC").c_str(), mode);
     ASSERT_TRUE(replaceFile("C:\\BULL\\VARNO.ASC", "new bulletin").ok());
