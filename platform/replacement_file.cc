@@ -76,11 +76,15 @@ Status ReplacementFile::commit() {
   if (target_.inPlace) return commitInPlace();
   Status status = flushBuffer();
   if (status.ok() && !toNullDevice_) status = keepModeAndSync();
-  if (status.ok() && unnamed_) status = nameNewFile();
+  // A file without a name is renamed into place as soon as it has one, so
+  // that its temporary name lives for two system calls only.
+  bool linked = status.ok() && unnamed_;
+  if (linked) status = nameNewFile();
+  if (linked && status.ok()) status = putInPlace();
   int result = ::close(fd_);
   fd_ = -1;
   if (status.ok() && result != 0) status = error(kDiskWriteError);
-  if (status.ok() && !toNullDevice_) status = putInPlace();
+  if (status.ok() && !toNullDevice_ && !linked) status = putInPlace();
   if (!status.ok()) abandon();
   tempPath_.clear();
   return status;

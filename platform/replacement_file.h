@@ -14,9 +14,11 @@
 // the link stays. The new file is made without a name in the target's
 // directory (O_TMPFILE), written, given the old permission bits (never
 // set-uid or set-gid) and synced, then linked to a temporary name, renamed
-// over the old one and the directory synced: a run killed at any point
-// leaves the old file and nothing else. Where the file system cannot make a
-// file without a name, a named temporary file beside it is used instead.
+// over the old one and the directory synced: a run killed while it writes
+// leaves the old file and nothing else (only between the link and the
+// rename, two system calls, would the whole new file keep its temporary
+// name). Where the file system cannot make a file without a name, a named
+// temporary file beside it is used instead.
 //
 // A file with other hard links, or one in a directory that may not be
 // written, is rewritten in place under an exclusive flock(), so that two
