@@ -107,6 +107,10 @@ void PtyChild::hangUp() {
 }
 
 bool PtyChild::holdsOpen(std::string_view suffix) const {
+  return holdsOpenWhere([suffix](std::string_view path) { return path.ends_with(suffix); });
+}
+
+bool PtyChild::holdsOpenWhere(const std::function<bool(std::string_view)>& chosen) const {
   std::string directory = "/proc/" + std::to_string(pid_) + "/fd";
   DIR* dir = opendir(directory.c_str());
   if (!dir) return false;
@@ -116,7 +120,7 @@ bool PtyChild::holdsOpen(std::string_view suffix) const {
     ssize_t length = readlink((directory + "/" + entry->d_name).c_str(), target, sizeof target);
     if (length <= 0) continue;
     std::string_view path(target, static_cast<size_t>(length));
-    if (path.size() >= suffix.size() && path.substr(path.size() - suffix.size()) == suffix) found = true;
+    if (chosen(path)) found = true;
   }
   closedir(dir);
   return found;

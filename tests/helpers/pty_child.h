@@ -44,6 +44,8 @@ class PtyChild {
   void hangUp();
   // True when the process holds an open file whose path ends with suffix.
   bool holdsOpen(std::string_view suffix) const;
+  // True when it holds one for which chosen(path) is true.
+  bool holdsOpenWhere(const std::function<bool(std::string_view)>& chosen) const;
   // Waits for the end, reading all the while; the exit status, or 128 plus
   // the signal that ended it, or -1 after the timeout (the child is killed).
   int wait(int seconds);
