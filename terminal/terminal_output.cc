@@ -39,7 +39,7 @@ bool TerminalOutput::write(std::string_view bytes) {
   NoBlockingAfterStop noBlocking(fd_);
   while (!bytes.empty()) {
     if (dead_) return false;
-    if (SignalWatch::stopSignal() == SIGHUP) {
+    if (hangUp_ == kDiesWithHangUp && SignalWatch::stopSignal() == SIGHUP) {
       dead_ = true;
       return false;
     }
