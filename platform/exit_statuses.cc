@@ -27,6 +27,8 @@ bool isSignalStatus(int status) { return status > kSignalStatus && status <= kSi
 std::span<const ExitStatusEntry> exitStatusCatalogue() { return kCatalogue; }
 
 const ExitStatusEntry* findExitStatus(int status) {
+  // 128 itself only stands for the signals in the catalogue.
+  if (status == kSignalStatus) return nullptr;
   if (isSignalStatus(status)) status = kSignalStatus;
   for (const ExitStatusEntry& entry : kCatalogue) {
     if (entry.status == status) return &entry;

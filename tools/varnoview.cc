@@ -21,7 +21,7 @@ namespace {
 const ProgramInfo kVarnoviewProgram = {
     "varnoview",
     "show a bulletin the way the board's callers see it",
-    "varnoview [--html | --ans] [--output OUT] [--color=auto|always|never] FILE",
+    "varnoview [--html | --ans] [--output OUT] [--color=WHEN] FILE",
     "Reads FILE (CP437 text with pipe codes, such as VARNO.ASC) and writes it\n"
     "to standard output as UTF-8. |00 to |15 set the text colour, |16 to |23\n"
     "the background; the board's display codes %CL and %PA are not shown.\n"
