@@ -12,21 +12,20 @@
 // version, so --version, the package and the changelog name the same one.
 extern const std::string_view kVarnoVersion;
 
-// A wrong argument: EX_USAGE of sysexits.h, a number that no DOS error and
-// no signal status uses, so a cron wrapper tells a typing error from a
-// missing FBASES.DAT (2).
-constexpr int kUsageStatus = 64;
-
 struct ProgramInfo {
   std::string_view name;     // as typed: "varno"
   std::string_view summary;  // one line: what the program is
   std::string_view usage;    // the synopsis after "Usage: "
   std::string_view details;  // what it reads and writes, how it ends
-  std::string_view exitStatuses;  // the "Exit status:" section
+  // The "Exit status:" section, which the program takes from the one
+  // catalogue of its statuses; empty leaves it out.
+  std::string_view exitStatuses;
 };
 
-// The exit statuses of the programs that end on a failed file operation.
-extern const std::string_view kFileErrorStatuses;
+// The status of a wrong argument: the usage status of sysexits.h
+// (EX_USAGE), a number that no DOS error and no signal status uses, so a
+// cron wrapper tells a typing error from a missing FBASES.DAT (2).
+constexpr int kWrongArgumentStatus = 64;
 
 // The descriptions of the two BBS programs.
 extern const ProgramInfo kVarnoProgram;
@@ -39,8 +38,8 @@ void printHelp(const ProgramInfo& info, std::ostream& out);
 void printVersion(const ProgramInfo& info, std::ostream& out);
 
 // Returns -1 when the program should run (no arguments), else the exit
-// status: 0 after --help or --version (printed to out), kUsageStatus after
-// any other argument (one line to err).
+// status: 0 after --help or --version (printed to out), 64 after any other
+// argument (one line to err).
 int handleCommandLine(int argc, const char* const* argv, const ProgramInfo& info,
                       std::ostream& out, std::ostream& err);
 

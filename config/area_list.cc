@@ -1,16 +1,18 @@
 #include "config/area_list.h"
 
 #include "board/config_file.h"
+#include "board/config_warnings.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 #include "board/records.h"
 
 namespace {
 
-// Sets the entry's flag from the names saved in VARNO.CFG. A file that
-// cannot be opened leaves the area unselected; a read that fails after the
-// open, or a malformed number on line 3, ends the run.
-Status markFromConfig(const AreaRecord& record, AreaEntry* entry) {
+// Sets the entry's flag from the names saved in VARNO.CFG, the first 1024
+// as the generator takes them; the rest are counted. A file that cannot be
+// opened leaves the area unselected; a read that fails after the open, or a
+// malformed number on line 3, ends the run.
+Status markFromConfig(const AreaRecord& record, AreaEntry* entry, int* namesLeftOut) {
   std::string contents;
   bool opened = false;
   Status status = readTextFile(kConfigFileName, &contents, &opened);
@@ -18,9 +20,10 @@ Status markFromConfig(const AreaRecord& record, AreaEntry* entry) {
   ConfigReader reader(contents);
   if (!reader.readConfigSettings().numberWellFormed) return malformedNumber();
   NameString name;
-  while (reader.readConfigName(&name)) {
+  for (int taken = 0; taken < kMaxSelectedNames && reader.readConfigName(&name); ++taken) {
     if (record.listNameEquals(name.view())) entry->selectFlag = 'Y';
   }
+  *namesLeftOut = countNamesLeftOut(reader);
   return Status::success();
 }
 
@@ -37,6 +40,7 @@ std::vector<std::string> AreaList::selectedNames() const {
 Status loadAreaList(std::string_view dataPath, AreaList* list) {
   list->areaListLoaded = true;
   list->loadedInThisRun = true;
+  list->namesLeftOut = 0;
   RecordFile bases;
   // The separator goes in even after a path that ends in one: a doubled
   // separator names the same place.
@@ -52,7 +56,7 @@ Status loadAreaList(std::string_view dataPath, AreaList* list) {
     entry.areaName = record.areaName;
     entry.listName = record.listName;
     entry.selectFlag = 'N';
-    status = markFromConfig(record, &entry);
+    status = markFromConfig(record, &entry, &list->namesLeftOut);
     if (!status.ok()) return status;
     ++i;
   }

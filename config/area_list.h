@@ -29,6 +29,9 @@ struct AreaList {
   // True once a load has run; until then a save keeps the names that
   // VARNO.CFG already holds.
   bool loadedInThisRun = false;
+  // Names of VARNO.CFG beyond the 1024th at the last load: no area is
+  // marked by them.
+  int namesLeftOut = 0;
 
   AreaEntry& at(int index) { return entries[index - 1]; }
   const AreaEntry& at(int index) const { return entries[index - 1]; }
@@ -38,7 +41,8 @@ struct AreaList {
 };
 
 // Loads the areas of dataPath + "\FBASES.DAT" (at most 1024), each selected
-// when VARNO.CFG in the current directory names its listName. VARNO.CFG is
+// when one of the first 1024 names of VARNO.CFG in the current directory is
+// its listName. VARNO.CFG is
 // read anew for every area; when it cannot be opened the area stays
 // unselected. Any other failure, a malformed number in VARNO.CFG included,
 // is returned and ends the run.

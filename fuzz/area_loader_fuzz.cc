@@ -47,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool wellFormed = reader.readConfigSettings().numberWellFormed;
   std::vector<std::string> saved;
   NameString name;
-  while (reader.readConfigName(&name)) saved.emplace_back(name.view());
+  // The first 1024 names mark areas, as the generator takes them.
+  while (saved.size() < static_cast<size_t>(kMaxSelectedNames) && reader.readConfigName(&name)) {
+    saved.emplace_back(name.view());
+  }
 
   std::string bases;
   // Now and then more than the list holds: the loader stops at 1024.

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/record_file.h"
 #include "platform/text_file.h"
+#include "board/config_warnings.h"
 #include "board/records.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"
@@ -21,7 +23,11 @@ struct Config {
   int topCount = 0;
   std::array<NameString, kMaxSelectedNames> selectedNames;
   int selectedCount = 0;
+  int namesLeftOut = 0;
 };
+
+// Which selected names an area of FBASES.DAT had, by their index.
+using MatchedNames = std::array<bool, kMaxSelectedNames>;
 
 Status signalled(const SignalPoll& pendingSignal) {
   int signal = pendingSignal ? pendingSignal() : 0;
@@ -38,7 +44,7 @@ void showMissingConfig(Screen& screen) {
 }
 
 // The settings, then every name up to the 1024th; names beyond it are
-// neither stored nor used. N above the table's 99 rows is 99 for the whole
+// neither stored nor used, only counted for the warning. N above the table's 99 rows is 99 for the whole
 // run, the bulletin's "Top" line included.
 Status parseConfig(std::string_view configPath, std::string_view bytes, Config* config) {
   ConfigReader reader(bytes);
@@ -51,15 +57,25 @@ Status parseConfig(std::string_view configPath, std::string_view bytes, Config* 
   while (config->selectedCount < kMaxSelectedNames && reader.readConfigName(&name)) {
     config->selectedNames[config->selectedCount++] = name;
   }
+  config->namesLeftOut = countNamesLeftOut(reader);
   return Status::success();
 }
 
-bool isSelected(const AreaRecord& area, const Config& config) {
+bool isSelected(const AreaRecord& area, const Config& config, MatchedNames& matchedNames) {
   bool matched = false;
   for (int i = 0; i < config.selectedCount; ++i) {
-    if (area.listNameEquals(config.selectedNames[i].view())) matched = true;
+    if (area.listNameEquals(config.selectedNames[i].view())) matched = matchedNames[i] = true;
   }
   return matched;
+}
+
+// The selected names that no area had, once FBASES.DAT was read whole.
+std::vector<std::string> unmatchedNames(const Config& config, const MatchedNames& matchedNames) {
+  std::vector<std::string> names;
+  for (int i = 0; i < config.selectedCount; ++i) {
+    if (!matchedNames[i]) names.emplace_back(config.selectedNames[i].view());
+  }
+  return names;
 }
 
 // Offers every record of one area's listing file, already open, to the
@@ -90,31 +106,36 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 // Reads FBASES.DAT and scans, in its record order, every area whose listName
 // is selected; one listing file object serves every area.
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
-                 const SignalPoll& pendingSignal) {
+                 const SignalPoll& pendingSignal, RunNotes& notes) {
   RecordFile areas;
   Status status = areas.open(std::string(config.dataPath.view()) + "\\FBASES.DAT", kAreaRecordSize);
   if (!status.ok()) return status;
   progress.startProgress(config.selectedCount);
   RecordFile listing;
   std::string listingPath;
+  MatchedNames matchedNames{};
   while (!areas.atEnd()) {
     if (!(status = signalled(pendingSignal)).ok()) return status;
     const uint8_t* record;
     if (!(status = areas.next(&record)).ok()) return status;
     AreaRecord area = AreaRecord::decode(record);
-    if (!isSelected(area, config)) continue;
+    if (!isSelected(area, config, matchedNames)) continue;
     listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(".DIR");
     if (!(status = listing.open(listingPath, kDirRecordSize)).ok()) return status;
     progress.showScanning(area.listName);
     progress.advanceProgress();
     if (!(status = offerListing(listing, area, table, pendingSignal)).ok()) return status;
   }
+  notes.unmatchedNames = unmatchedNames(config, matchedNames);
   return areas.close();
 }
 
 }  // namespace
 
-Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath) {
+Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath,
+           RunNotes* notesOut) {
+  RunNotes ignored;
+  RunNotes& notes = notesOut ? *notesOut : ignored;
   Screen& screen = console.screen();
   screen.clearScreen();
   std::string bytes;
@@ -123,6 +144,8 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   // Only a file that cannot be opened is missing; one that opens and then
   // fails to be read ends the run like any other failed file operation.
   if (!status.ok() && !opened) {
+    notes.configMissing = true;
+    notes.searchedDirectory = hostDirectoryOf(status.hostPath);
     showMissingConfig(screen);
     console.changed();
     return Status::success();
@@ -131,6 +154,7 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   Config config;
   status = parseConfig(configPath, bytes, &config);
   if (!status.ok()) return status;
+  notes.namesLeftOut = config.namesLeftOut;
 
   ProgressScreen progress(console);
   progress.drawProgressFrame();
@@ -138,7 +162,7 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   if (!config.dataPath.endsWith('\\')) config.dataPath.append('\\');
   TopTable table;
   table.reset(config.topCount);
-  if (!(status = scanAreas(config, table, progress, pendingSignal)).ok()) return status;
+  if (!(status = scanAreas(config, table, progress, pendingSignal, notes)).ok()) return status;
   if (!(status = signalled(pendingSignal)).ok()) return status;
 
   status = writeBulletin(config.bulletinPath.view(), config.topCount, table,

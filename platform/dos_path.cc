@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -156,4 +157,11 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
     directory = next;
   }
   return Status::success();
+}
+
+std::string currentHostDirectory() {
+  std::string buffer(4096, '\0');
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
+  buffer.resize(buffer.find('\0'));
+  return buffer;
 }

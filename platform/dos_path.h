@@ -30,4 +30,8 @@
 // or is no directory, 2 when only the last name is missing.
 Status mapDosPath(std::string_view dosPath, std::string* host);
 
+// The host directory that a path without drive or leading separator starts
+// from, as a message names it; "." when the system cannot tell.
+std::string currentHostDirectory();
+
 #endif

@@ -23,10 +23,21 @@ using Clock = std::chrono::steady_clock;
 
 // Decided once, as ninja's LinePrinter does: a terminal that can take
 // control sequences, or plain output.
-bool smartTerminal(int fd) {
+bool knownTerminalType() {
   const char* type = getenv("TERM");
-  return isatty(fd) && type != nullptr && *type != '\0' && strcmp(type, "dumb") != 0;
+  return type != nullptr && *type != '\0' && strcmp(type, "dumb") != 0;
 }
+
+// The generator prints plain lines on a terminal of unknown type; the menu
+// cannot work that way (the sysop would type at nothing), so it draws for
+// an ANSI terminal, which nearly every terminal is, and says so once.
+bool smartTerminal(int fd, bool readsKeys) {
+  return isatty(fd) && (knownTerminalType() || readsKeys);
+}
+
+// What less says in the same case.
+constexpr const char* kUnknownTerminalWarning =
+    "WARNING: terminal is not fully functional (TERM unset or dumb; drawn as ANSI)";
 
 // The error line names files, and their names come from the BBS's data: a
 // control code in one must not reach the terminal (or a mail) as such, so
@@ -58,7 +69,7 @@ class TerminalLayer : public Terminal {
 
   void changed(const Screen& screen) override;
   void flush(const Screen& screen) override;
-  void finish(const Screen& screen, const std::string& errorLine) override;
+  void finish(const Screen& screen, const std::vector<std::string>& lines) override;
   int pendingSignal() const override { return SignalWatch::stopSignal(); }
   int nextKey() override;
   int stopStatus() const override { return input_.stopStatus(); }
@@ -72,10 +83,12 @@ class TerminalLayer : public Terminal {
   void dumpRows(const Screen& screen);
 
   const bool smart_;
+  const bool guessedType_;  // smart_ without a known TERM
   const bool keysFromTerminal_;
   TerminalFrames frames_{STDOUT_FILENO};
   TerminalOutput plain_{STDOUT_FILENO};
-  TerminalOutput errors_{STDERR_FILENO};
+  // Standard error may well outlive a terminal that hung up (a log, a mail).
+  TerminalOutput errors_{STDERR_FILENO, TerminalOutput::kOutlivesHangUp};
   TerminalInput input_;
   SignalWatch signals_;
   TerminalModes modes_;
@@ -87,7 +100,8 @@ class TerminalLayer : public Terminal {
 };
 
 TerminalLayer::TerminalLayer(bool readsKeys)
-    : smart_(smartTerminal(STDOUT_FILENO)),
+    : smart_(smartTerminal(STDOUT_FILENO, readsKeys)),
+      guessedType_(smart_ && !knownTerminalType()),
       keysFromTerminal_(readsKeys && isatty(STDIN_FILENO)),
       input_(STDIN_FILENO, keysFromTerminal_,
              keysFromTerminal_ ? terminfoKeySequences(getenv("TERM")) : std::vector<KeySequence>{}) {
@@ -174,17 +188,22 @@ int TerminalLayer::nextKey() {
   return key;
 }
 
-void TerminalLayer::finish(const Screen& screen, const std::string& errorLine) {
+void TerminalLayer::finish(const Screen& screen, const std::vector<std::string>& lines) {
   if (finished_) return;
   clock_.stop();
+  std::vector<std::string> all;
+  if (guessedType_) all.push_back(kUnknownTerminalWarning);
+  all.insert(all.end(), lines.begin(), lines.end());
   if (smart_) {
     resume();
-    frames_.finish(screen, !errorLine.empty());
+    frames_.finish(screen, !all.empty());
   } else {
     dumpRows(screen);
   }
   finished_ = true;
-  if (!errorLine.empty()) errors_.write(visibleLine(errorLine) + "\n");
+  std::string text;
+  for (const std::string& line : all) text += visibleLine(line) + "\n";
+  if (!text.empty()) errors_.write(text);
   undo_.undoAll();
 }
 

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 
@@ -31,10 +32,17 @@ class Terminal : public Display, public KeySource {
 
   // Brings the terminal up to date with the screen, restores every mode it
   // changed and, when standard output is no terminal, writes the screen's
-  // rows as plain UTF-8 lines. A non-empty errorLine goes to standard error,
-  // on a terminal below the last drawn row, its control codes shown as
-  // their PC glyphs. Safe to call more than once; only the first call acts.
-  virtual void finish(const Screen& screen, const std::string& errorLine) = 0;
+  // rows as plain UTF-8 lines. The lines (warnings, then the one error
+  // line) go to standard error, on a terminal below the last drawn row,
+  // their control codes shown as their PC glyphs; after a hang-up too, when
+  // standard error still takes them. A terminal drawn without knowing its
+  // type adds its warning first. Safe to call more than once; only the
+  // first call acts.
+  virtual void finish(const Screen& screen, const std::vector<std::string>& lines) = 0;
+  // The same with one error line, or none when it is empty.
+  void finish(const Screen& screen, const std::string& errorLine) {
+    finish(screen, errorLine.empty() ? std::vector<std::string>{} : std::vector<std::string>{errorLine});
+  }
 
   // The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP), or 0.
   virtual int pendingSignal() const = 0;

@@ -44,7 +44,7 @@ bool TerminalOutput::write(std::string_view bytes) {
   while (!bytes.empty()) {
     noBlocking.engage();
     if (dead_) return false;
-    if (SignalWatch::stopSignal() == SIGHUP) {
+    if (hangUp_ == kDiesWithHangUp && SignalWatch::stopSignal() == SIGHUP) {
       dead_ = true;
       return false;
     }

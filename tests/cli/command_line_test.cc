@@ -60,9 +60,10 @@ TEST(CommandLine, HelpNamesWhatASysopNeeds) {
     std::ostringstream out;
     printHelp(*info, out);
     std::string help = out.str();
+    // The exit statuses come from the catalogue; the programs' own --help
+    // is checked against it in tests/programs/documents_test.cc.
     for (const char* needed : {"VARNO.CFG", "FBASES.DAT", "VARNO_DRIVE_A", "VARNO_DRIVE_Z",
-                               "Exit status:", "  0 ", "  2 ", "  3 ", "  4 ", "  5 ", "  100 ",
-                               "  64 ", "  101 ", "  106 ", "  128+n ", "--help", "--version"}) {
+                               "--help", "--version"}) {
       EXPECT_NE(help.find(needed), std::string::npos) << info->name << " lacks " << needed;
     }
     // Fits an 80-column terminal.

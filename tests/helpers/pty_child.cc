@@ -23,7 +23,8 @@ PtyChild::~PtyChild() {
   }
 }
 
-bool PtyChild::start(const std::string& program, const std::string& directory, bool stopped) {
+bool PtyChild::start(const std::string& program, const std::string& directory, bool stopped,
+                     const char* terminalType) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -44,7 +45,8 @@ bool PtyChild::start(const std::string& program, const std::string& directory, b
     dup2(slave_, 1);
     dup2(errorPipe[1], 2);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
+    if (terminalType) setenv("TERM", terminalType, 1);
+    else unsetenv("TERM");
     ::signal(SIGPIPE, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
     if (stopped) raise(SIGSTOP);

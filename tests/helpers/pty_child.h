@@ -24,10 +24,12 @@ class PtyChild {
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
 
-  // Starts program (no arguments) in directory with TERM=xterm on a new
-  // terminal; its standard input and output are the terminal. A program
-  // started stopped runs only in the slices that runUntil gives it.
-  bool start(const std::string& program, const std::string& directory, bool stopped = false);
+  // Starts program (no arguments) in directory with TERM=terminalType
+  // (nullptr: TERM unset) on a new terminal; its standard input and output
+  // are the terminal. A program started stopped runs only in the slices
+  // that runUntil gives it.
+  bool start(const std::string& program, const std::string& directory, bool stopped = false,
+             const char* terminalType = "xterm");
 
   // Lets a stopped program run in short slices, stopping it after each,
   // until done() holds while it stands still (true) or it ends or time runs

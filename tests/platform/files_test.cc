@@ -233,7 +233,8 @@ TEST_F(Files, TextFileTellsAFailedOpenFromAFailedRead) {
 TEST_F(Files, TheErrorLineNamesNumberMeaningAndBothPaths) {
   RecordFile file;
   Status status = file.open("C:\\RG\\DATA\\\\MISSING.DAT", kAreaRecordSize);
-  EXPECT_EQ(status.message("varno"), "varno: error 2 (file not found): C:\\RG\\DATA\\\\MISSING.DAT (" +
+  // The DOS path as the sysop would type it, the host path exact.
+  EXPECT_EQ(status.message("varno"), "varno: error 2 (file not found): C:\\RG\\DATA\\MISSING.DAT (" +
                                          host("rg/data/MISSING.DAT") + ")");
   const struct {
     int code;

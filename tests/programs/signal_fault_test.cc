@@ -108,7 +108,10 @@ TEST_P(SignalTest, EndsAtOnceAndLeavesEverythingAsItWas) {
   int status = child.wait(10);
 
   EXPECT_EQ(status, 128 + c.signal) << child.errors();
-  EXPECT_LE(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
+  // Standard error is a pipe that outlives the terminal: the line is there
+  // after a hang-up too, and for the menu as for the generator.
+  EXPECT_EQ(child.errors(), std::string(c.program) + ": error " + std::to_string(128 + c.signal) +
+                                " (stopped by a signal)\n");
   // A terminal that is gone takes no modes any more.
   if (!c.closeTerminal) {
     EXPECT_TRUE(child.modesAsAtStart()) << "terminal modes not restored";
