@@ -69,7 +69,7 @@ TEST_F(DriveRoot, ADriveWithoutItsDirectoryIsAPathNotFound) {
   board.write("BBS/VARNO.CFG", bbs::configBytes("E:\\DATA\\", "\\", "10", {"GAMES"}));
   result = run("varno");
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_NE(result.err.find("E:\\DATA\\\\FBASES.DAT"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("E:\\DATA\\FBASES.DAT"), std::string::npos) << result.err;
 }
 
 // varnocfg's probe agrees: "\" is confirmed on C:, "D:\" is an invalid path,
