@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "board/bulletin_view.h"
+#include "console/cp437.h"
 
 namespace {
 
-constexpr char kEndOfFile = 26;
 constexpr int kColumns = 80;
 
 // PC colour number to the ANSI colour of the same hue.

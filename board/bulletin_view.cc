@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr char kEndOfFile = 26;
 
 // PC colour number to the ANSI colour of the same hue: the PC puts blue at
 // bit 0 and red at bit 2, ANSI the other way round.

@@ -38,8 +38,9 @@ struct AreaList {
 };
 
 // Loads the areas of dataPath + "\FBASES.DAT" (at most 1024), each selected
-// when VARNO.CFG in the current directory names its listName. VARNO.CFG is
-// read anew for every area; when it cannot be opened the area stays
+// when one of the names VARNO.CFG in the current directory keeps (the first
+// 1024, as the generator uses) is its listName. VARNO.CFG is read once, when
+// the first area has been read; when it cannot be opened every area stays
 // unselected. Any other failure, a malformed number in VARNO.CFG included,
 // is returned and ends the run.
 Status loadAreaList(std::string_view dataPath, AreaList* list);

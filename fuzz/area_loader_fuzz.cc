@@ -4,7 +4,8 @@
 // the input, with odd length bytes and a short last record. The outcome
 // must be what the rules give: 106 for a malformed number once an area is
 // read, 100 for a short record, else the first 1024 areas in file order,
-// each selected exactly when a saved name equals its listName.
+// each selected exactly when one of the first 1024 saved names equals its
+// listName.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool wellFormed = reader.readConfigSettings().numberWellFormed;
   std::vector<std::string> saved;
   NameString name;
-  while (reader.readConfigName(&name)) saved.emplace_back(name.view());
+  while (reader.readConfigName(&name)) {
+    if (saved.size() < kMaxSelectedNames) saved.emplace_back(name.view());
+  }
 
   std::string bases;
   // Now and then more than the list holds: the loader stops at 1024.

@@ -1,10 +1,11 @@
 #include "generator/run.h"
 
-#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "board/config_store.h"
 #include "platform/record_file.h"
-#include "platform/text_file.h"
 #include "board/records.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"
@@ -19,8 +20,7 @@ struct Config {
   PathString dataPath;
   PathString bulletinPath;
   int topCount = 0;
-  std::array<NameString, kMaxSelectedNames> selectedNames;
-  int selectedCount = 0;
+  std::vector<NameString> selectedNames;  // at most kMaxSelectedNames
 };
 
 Status signalled(const SignalPoll& pendingSignal) {
@@ -37,27 +37,22 @@ void showMissingConfig(Screen& screen) {
   screen.writeLine("Please run VARNOCFG.EXE to create configuration file...");
 }
 
-// The settings, then every name up to the 1024th; names beyond it are
-// neither stored nor used. N above the table's 99 rows is 99 for the whole
-// run, the bulletin's "Top" line included.
-Status parseConfig(std::string_view configPath, std::string_view bytes, Config* config) {
-  ConfigReader reader(bytes);
-  ConfigSettings settings = reader.readConfigSettings();
-  if (!settings.numberWellFormed) return malformedNumber(configPath);
-  config->dataPath = settings.dataPath;
-  config->bulletinPath = settings.bulletinPath;
-  config->topCount = settings.topCount > kTopRows ? kTopRows : settings.topCount;
-  NameString name;
-  while (config->selectedCount < kMaxSelectedNames && reader.readConfigName(&name)) {
-    config->selectedNames[config->selectedCount++] = name;
-  }
-  return Status::success();
+// The settings and the names up to the 1024th, which the reader keeps; the
+// names beyond it are neither stored nor used. N above the table's 99 rows
+// is 99 for the whole run, the bulletin's "Top" line included.
+Config configFrom(ConfigFile& file) {
+  Config config;
+  config.dataPath = file.settings.dataPath;
+  config.bulletinPath = file.settings.bulletinPath;
+  config.topCount = file.settings.topCount > kTopRows ? kTopRows : file.settings.topCount;
+  config.selectedNames = std::move(file.names);
+  return config;
 }
 
 bool isSelected(const AreaRecord& area, const Config& config) {
   bool matched = false;
-  for (int i = 0; i < config.selectedCount; ++i) {
-    if (area.listNameEquals(config.selectedNames[i].view())) matched = true;
+  for (const NameString& name : config.selectedNames) {
+    if (area.listNameEquals(name.view())) matched = true;
   }
   return matched;
 }
@@ -94,7 +89,7 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
   RecordFile areas;
   Status status = areas.open(std::string(config.dataPath.view()) + "\\FBASES.DAT", kAreaRecordSize);
   if (!status.ok()) return status;
-  progress.startProgress(config.selectedCount);
+  progress.startProgress(static_cast<int>(config.selectedNames.size()));
   RecordFile listing;
   std::string listingPath;
   while (!areas.atEnd()) {
@@ -117,20 +112,16 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
 Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath) {
   Screen& screen = console.screen();
   screen.clearScreen();
-  std::string bytes;
-  bool opened = false;
-  Status status = readTextFile(configPath, &bytes, &opened);
-  // Only a file that cannot be opened is missing; one that opens and then
-  // fails to be read ends the run like any other failed file operation.
-  if (!status.ok() && !opened) {
+  ConfigFile file = readConfigFile(ConfigScope::kNames, configPath);
+  // Missing is a file that cannot be opened; any other failure ends the run.
+  if (!file.opened) {
     showMissingConfig(screen);
     console.changed();
     return Status::success();
   }
+  Status status = file.status;
   if (!status.ok()) return status;
-  Config config;
-  status = parseConfig(configPath, bytes, &config);
-  if (!status.ok()) return status;
+  Config config = configFrom(file);
 
   ProgressScreen progress(console);
   progress.drawProgressFrame();
