@@ -2,10 +2,12 @@
 #include <iostream>
 
 #include "cli/command_line.h"
+#include "platform/process_setup.h"
 #include "terminal/terminal.h"
 #include "config/program.h"
 
 int main(int argc, char** argv) {
+  setUpProcess();
   int answered = handleCommandLine(argc, argv, kVarnocfgProgram, std::cout, std::cerr);
   if (answered >= 0) return answered;
   std::unique_ptr<Terminal> terminal = Terminal::open(true);

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "platform/process_setup.h"
 #include "terminal/terminal.h"
 #include "generator/run.h"
 
 int main(int argc, char** argv) {
+  setUpProcess();
   int answered = handleCommandLine(argc, argv, kVarnoProgram, std::cout, std::cerr);
   if (answered >= 0) return answered;
   std::unique_ptr<Terminal> terminal = Terminal::open(false);

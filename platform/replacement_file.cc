@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -35,9 +34,6 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 
 Status ReplacementFile::create(std::string_view dosPath) {
   abandon();
-  // A file size limit must come back as a failed write (101), not end the
-  // program with a signal.
-  std::signal(SIGXFSZ, SIG_IGN);
   dosPath_ = dosPath;
   Status status = mapDosPath(dosPath, &hostPath_);
   if (!status.ok() && status.code != kFileNotFound) return status;

@@ -11,7 +11,9 @@
 // A file replaced as a whole: written to a new file in the same directory,
 // flushed, closed and renamed over the old one, keeping its permission bits.
 // Until commit() succeeds the old file stays as it was; a file abandoned (or
-// destroyed without commit) leaves no temporary file behind.
+// destroyed without commit) leaves no temporary file behind. A file size
+// limit gives a failed write (101) once SIGXFSZ is ignored, as
+// setUpProcess() does (platform/process_setup.h).
 class ReplacementFile {
  public:
   ReplacementFile() = default;

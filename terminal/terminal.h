@@ -23,7 +23,8 @@ class Terminal : public Display, public KeySource {
   // their PC glyphs. Safe to call more than once; only the first call acts.
   virtual void finish(const Screen& screen, const std::string& errorLine) = 0;
 
-  // The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP), or 0.
+  // The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP,
+  // SIGQUIT), or 0.
   virtual int pendingSignal() const = 0;
 };
 

@@ -16,8 +16,8 @@ class TerminalInput {
   TerminalInput(int fd, bool terminal, std::vector<KeySequence> sequences);
 
   // One PC key byte; kKeyEndOfInput when a file or pipe has ended; kKeyStop
-  // after SIGINT, SIGTERM or SIGHUP, or when a terminal hung up or failed
-  // (then as SIGHUP). Both answers stay once given. redraw runs when the
+  // after SIGINT, SIGTERM, SIGHUP or SIGQUIT, or when a terminal hung up or
+  // failed (then as SIGHUP). Both answers stay once given. redraw runs when the
   // terminal's size changed during the wait.
   int next(const std::function<void()>& redraw);
   // 128 plus the signal's number after kKeyStop, else 0.

@@ -12,6 +12,7 @@
 #include "board/bulletin_view.h"
 #include "cli/command_line.h"
 #include "console/cp437.h"
+#include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
 
@@ -125,6 +126,7 @@ std::string render(const Options& options, const std::vector<ViewLine>& lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  setUpProcess();
   Options options;
   int status = parseOptions(argc, argv, &options);
   if (status >= 0) return status;
