@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/keys.h"
 #include "platform/text_file.h"
 #include "config/menu.h"
 
@@ -35,9 +36,9 @@ bool editPath(Console& console, PathString* entry, int* ended) {
       return false;
     }
     char c = static_cast<char>(upperCasedKey(key));
-    if (c == 13) return true;
-    if (c == 27) return false;
-    if (c == 8) {
+    if (c == pc::kEnter) return true;
+    if (c == pc::kEsc) return false;
+    if (c == pc::kBackspace) {
       if (entry->empty()) continue;
       --entry->length;
       screen.moveTo(screen.column() - 1, screen.row());
