@@ -9,6 +9,9 @@
 
 const std::string_view kVarnoVersion = VARNO_VERSION;
 
+namespace {
+
+// The exit statuses of the programs that end on a failed file operation.
 const std::string_view kFileErrorStatuses =
     "Exit status:\n"
     "  0        done (also when VARNO.CFG is missing)\n"
@@ -23,6 +26,8 @@ const std::string_view kFileErrorStatuses =
     "A failed file operation prints one line to standard error,\n"
     "  PROGRAM: error N (MEANING): DOS-PATH (HOST-PATH)\n"
     "naming the DOS path as configured and the host path it mapped to.\n";
+
+}  // namespace
 
 const ProgramInfo kVarnoProgram = {
     "varno",

@@ -20,9 +20,6 @@ struct ProgramInfo {
   std::string_view exitStatuses;  // the "Exit status:" section
 };
 
-// The exit statuses of the programs that end on a failed file operation.
-extern const std::string_view kFileErrorStatuses;
-
 // The descriptions of the two BBS programs.
 extern const ProgramInfo kVarnoProgram;
 extern const ProgramInfo kVarnocfgProgram;

@@ -36,7 +36,7 @@ Status loadAreaList(std::string_view dataPath, AreaList* list) {
   RecordFile bases;
   // The separator goes in even after a path that ends in one: a doubled
   // separator names the same place.
-  Status status = bases.open(std::string(dataPath) + "\\FBASES.DAT", kAreaRecordSize);
+  Status status = bases.open(std::string(dataPath) + "\\" + kAreaFileName, kAreaRecordSize);
   if (!status.ok()) return status;
   std::vector<NameString> saved;
   int i = 1;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/records.h"
 #include "console/keys.h"
 #include "platform/text_file.h"
 #include "config/menu.h"
@@ -18,7 +19,7 @@ struct PathCommand {
   const char* hint;
 };
 
-constexpr PathCommand kDataPathCommand{3, kDataPathLabel, "FBASES.DAT",
+constexpr PathCommand kDataPathCommand{3, kDataPathLabel, kAreaFileName,
                                        "Please enter the correct path to FBASES.DAT (Ex. C:\\RG\\DATA)"};
 constexpr PathCommand kBulletinPathCommand{4, kBulletinPathLabel, "NUL",
                                            "Please enter a valid path (Ex. C:\\RG\\MISC\\)"};

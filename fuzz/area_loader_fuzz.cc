@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An FBASES.DAT record; filler fills every byte the names leave.
-std::string record(std::string_view areaName, std::string_view listName, int lengthByte, char filler) {
-  std::string bytes = countedField(areaName, 40, -1, filler) + countedField(listName, 12, lengthByte, filler);
-  bytes.resize(kAreaRecordSize, filler);
-  return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -59,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t pick = i < 8 ? in.byte() : 0;
     std::string listName = (pick & 0x80) && !saved.empty() ? saved[pick % saved.size()] : in.text(pick % 14);
     int lengthByte = (pick & 0x40) ? in.byte() : -1;
-    bases += record(in.text(i < 8 ? in.byte() % 48 : 0), listName, lengthByte, static_cast<char>(flags));
+    bases += areaRecordBytes(in.text(i < 8 ? in.byte() % 48 : 0), listName, lengthByte, static_cast<char>(flags));
   }
   bool shortRecord = flags & 0x04;
   if (shortRecord) bases += in.text(1 + in.byte() % 236);
@@ -67,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fs::remove_all("DATA");
   fs::create_directory("DATA");
-  writeFile("DATA/FBASES.DAT", bases);
+  writeFile(std::string("DATA/") + kAreaFileName, bases);
   bool haveConfig = !(flags & 0x01);
   if (haveConfig) {
     writeFile("VARNO.CFG", config);

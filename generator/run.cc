@@ -87,7 +87,7 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
                  const SignalPoll& pendingSignal) {
   RecordFile areas;
-  Status status = areas.open(std::string(config.dataPath.view()) + "\\FBASES.DAT", kAreaRecordSize);
+  Status status = areas.open(std::string(config.dataPath.view()) + "\\" + kAreaFileName, kAreaRecordSize);
   if (!status.ok()) return status;
   progress.startProgress(static_cast<int>(config.selectedNames.size()));
   RecordFile listing;
@@ -98,7 +98,7 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     if (!(status = areas.next(&record)).ok()) return status;
     AreaRecord area = AreaRecord::decode(record);
     if (!isSelected(area, config)) continue;
-    listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(".DIR");
+    listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(kListingExtension);
     if (!(status = listing.open(listingPath, kDirRecordSize)).ok()) return status;
     progress.showScanning(area.listName);
     progress.advanceProgress();
