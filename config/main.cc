@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   setUpProcess();
   int answered = handleCommandLine(argc, argv, kVarnocfgProgram, std::cout, std::cerr);
   if (answered >= 0) return answered;
-  std::unique_ptr<Terminal> terminal = Terminal::open(true);
+  std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenAndKeys);
   Console console(terminal.get(), terminal.get());
   ConfigResult result = runConfigProgram(console);
   terminal->finish(console.screen(), result.error ? result.error->message("varnocfg") : "");

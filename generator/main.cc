@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   setUpProcess();
   int answered = handleCommandLine(argc, argv, kVarnoProgram, std::cout, std::cerr);
   if (answered >= 0) return answered;
-  std::unique_ptr<Terminal> terminal = Terminal::open(false);
+  std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenOnly);
   Console console(nullptr, terminal.get());
   Status status = run(console, [&terminal] { return terminal->pendingSignal(); });
   terminal->finish(console.screen(), status.ok() ? std::string() : status.message("varno"));

@@ -9,11 +9,16 @@
 
 #include "console/console.h"
 
+// What a program asks of the terminal: the generator only shows its screen
+// (keys typed at it are not echoed into it), the configuration program also
+// reads keys (raw mode).
+enum class TerminalMode { kScreenOnly, kScreenAndKeys };
+
 class Terminal : public Display, public KeySource {
  public:
   // Decides once whether standard output and standard input are terminals,
   // installs the signal handlers and (for programs that read keys) raw mode.
-  static std::unique_ptr<Terminal> open(bool readsKeys);
+  static std::unique_ptr<Terminal> open(TerminalMode mode);
   ~Terminal() override = default;
 
   // Brings the terminal up to date with the screen, restores every mode it

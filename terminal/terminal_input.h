@@ -5,10 +5,13 @@
 #ifndef VARNO_TERMINAL_TERMINAL_INPUT_H
 #define VARNO_TERMINAL_TERMINAL_INPUT_H
 
+#include <signal.h>
+
 #include <deque>
 #include <functional>
 #include <vector>
 
+#include "console/console.h"
 #include "console/keys.h"
 
 class TerminalInput {
@@ -23,7 +26,7 @@ class TerminalInput {
   // 128 plus the signal's number after kKeyStop, else 0.
   int stopStatus() const { return stopStatus_; }
   // True once the terminal hung up (or its input failed as a hang-up does).
-  bool hungUp() const { return stopStatus_ == 128 + 1; }
+  bool hungUp() const { return stopStatus_ == signalStatus(SIGHUP); }
 
  private:
   // Reads what is there into keys_; false when the input ended or failed.
