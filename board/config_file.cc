@@ -1,5 +1,7 @@
 #include "board/config_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -71,7 +73,8 @@ bool ConfigReader::atEnd() {
   return piece_.empty();
 }
 
-void ConfigReader::readLine(const ConfigLinePiece& piece) {
+template <typename Piece>
+void ConfigReader::readLine(const Piece& piece) {
   while (!atEnd()) {
     size_t end = piece_.find('\r');
     piece(piece_.substr(0, end));
@@ -89,8 +92,9 @@ template <int Capacity>
 void ConfigReader::readLineInto(CountedString<Capacity>* text) {
   text->length = 0;
   readLine([text](std::string_view piece) {
-    for (size_t i = 0; i < piece.size() && text->append(piece[i]); ++i) {
-    }
+    size_t taken = std::min<size_t>(piece.size(), Capacity - text->length);
+    std::memcpy(text->chars + text->length, piece.data(), taken);
+    text->length = static_cast<uint8_t>(text->length + taken);
   });
 }
 

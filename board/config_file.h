@@ -58,7 +58,9 @@ class ConfigReader {
 
  private:
   bool atEnd();  // takes the next piece when this one is used up
-  void readLine(const ConfigLinePiece& piece);  // up to CR; the CR and an LF behind it are passed over
+  // Up to CR, handed to piece; the CR and an LF behind it are passed over.
+  template <typename Piece>
+  void readLine(const Piece& piece);
   template <int Capacity>
   void readLineInto(CountedString<Capacity>* text);
 
