@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/config_file.h"
+#include "console/cp437.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -73,7 +74,7 @@ bool loaderSelects(std::string_view bytes, std::string_view listName) {
 }
 
 bool writable(std::string_view text) {
-  return text.find('\r') == std::string_view::npos && text.find('\x1a') == std::string_view::npos;
+  return text.find('\r') == std::string_view::npos && text.find(kEndOfFile) == std::string_view::npos;
 }
 
 // A file writeConfig writes from what was read must read back the same,
