@@ -1,7 +1,6 @@
 #include "config/save.h"
 
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "board/config_store.h"
 #include "platform/replacement_file.h"
@@ -17,10 +16,11 @@ Status saveKeepingNameLines(const ConfigState& state) {
   Status written = file.create(kConfigFileName);
   if (!written.ok()) return written;
   written = file.write(formatConfig(state.dataPath.view(), state.bulletinPath.view(), state.topCount, {}));
-  ConfigFile old = readConfigFile(ConfigScope::kNames, kConfigFileName, [&](std::string_view piece, bool lineStarts) {
+  auto carryOver = [&](std::string_view piece, bool lineStarts) {
     if (written.ok() && lineStarts) written = file.write("\r\n");
     if (written.ok()) written = file.write(piece);
-  });
+  };
+  ConfigFile old = readConfigFile(ConfigScope::kNames, kConfigFileName, carryOver);
   bool missing = !old.opened && old.status.code == kFileNotFound;
   if (!missing && !old.status.ok() && old.status.code != kInvalidNumericFormat) return old.status;
   if (!written.ok()) return written;
