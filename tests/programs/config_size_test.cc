@@ -19,7 +19,7 @@ constexpr off_t kHugeSize = off_t{1} << 28;
 constexpr long kAllowedGrowthKb = 1024;
 
 struct SizeCase {
-  const char* title;
+  const char* name;
   const char* program;
   std::string keys;  // varnocfg's input
 };
@@ -61,14 +61,12 @@ TEST_P(ConfigSize, HugeFileCostsNoMoreThanAnOrdinaryOne) {
   EXPECT_FALSE(huge.timedOut);
   EXPECT_EQ(bbs.read("MISC/VARNO.ASC"), bulletin) << "the NUL line is one more name, which selects nothing";
   EXPECT_LE(huge.peakMemoryKb, ordinary.peakMemoryKb + kAllowedGrowthKb)
-      << "ordinary run " << ordinary.peakMemoryKb << " KiB, 1 GiB VARNO.CFG " << huge.peakMemoryKb << " KiB";
+      << "ordinary run " << ordinary.peakMemoryKb << " KiB, 256 MiB VARNO.CFG " << huge.peakMemoryKb << " KiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ConfigSize,
-                         testing::Values(SizeCase{"generator", "varno", ""},
-                                         SizeCase{"area list", "varnocfg", "d\x1bq"}),
-                         [](const testing::TestParamInfo<SizeCase>& info) {
-                           return std::string(info.param.title == std::string("generator") ? "Generator" : "AreaList");
-                         });
+                         testing::Values(SizeCase{"Generator", "varno", ""},
+                                         SizeCase{"AreaList", "varnocfg", "d\x1bq"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
