@@ -8,7 +8,7 @@ BENCH_DATA ?= build/bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test test-asan demo clean bench fuzz fuzz-short install package
+.PHONY: all build test test-asan demo clean bench fuzz fuzz-short install uninstall package
 
 # What a target needs from Debian, checked (and installed as root) first.
 DEPS = bash tools/install-deps.sh
@@ -49,6 +49,10 @@ clean:
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly what install lays out for the same PREFIX and DESTDIR.
+uninstall: build
+	DESTDIR="$(DESTDIR)" bash tools/uninstall.sh $(BUILD) "$(PREFIX)"
 
 # A Debian package of the same (installed under /usr), written to $(BUILD),
 # then checked by lintian where it is installed: any error fails the target.

@@ -9,26 +9,6 @@
 
 const std::string_view kVarnoVersion = VARNO_VERSION;
 
-namespace {
-
-// The exit statuses of the programs that end on a failed file operation.
-const std::string_view kFileErrorStatuses =
-    "Exit status:\n"
-    "  0        done (also when VARNO.CFG is missing)\n"
-    "  2        file not found; also an unknown command-line argument\n"
-    "  3        path not found (a directory on the way is missing or no directory)\n"
-    "  4        too many open files\n"
-    "  5        access denied (also a directory where a file should be)\n"
-    "  100      disk read error (a record file cut short, a failed read)\n"
-    "  101      disk write error (disk full, file too large)\n"
-    "  106      invalid numeric format (line 3 of VARNO.CFG)\n"
-    "  128+n    ended by signal n (130 after Ctrl-C)\n"
-    "A failed file operation prints one line to standard error,\n"
-    "  PROGRAM: error N (MEANING): DOS-PATH (HOST-PATH)\n"
-    "naming the DOS path as configured and the host path it mapped to.\n";
-
-}  // namespace
-
 const ProgramInfo kVarnoProgram = {
     "varno",
     "write the BBS bulletin of the most downloaded files (VARNO.ASC)",
@@ -42,8 +22,10 @@ const ProgramInfo kVarnoProgram = {
     "are only read. Without VARNO.CFG it says so and ends with status 0.\n"
     "On a terminal it shows a progress screen; elsewhere (a pipe, cron, TERM\n"
     "unset or dumb) it prints the final screen as plain text lines, which is\n"
-    "what a cron mail shows.\n",
-    kFileErrorStatuses,
+    "what a cron mail shows. Warnings go to standard error and change neither\n"
+    "the exit status nor the bulletin: VARNO.CFG not found, selected names\n"
+    "that match no area of FBASES.DAT, names beyond the 1024th.\n",
+    "",
 };
 
 const ProgramInfo kVarnocfgProgram = {
@@ -52,13 +34,15 @@ const ProgramInfo kVarnocfgProgram = {
     "varnocfg [--help | --version]",
     "A full-screen menu on the terminal: A the path to FBASES.DAT, B the path\n"
     "for VARNO.ASC, C how many files to rank (at most 99), D the areas to scan\n"
-    "(Enter toggles one, Insert selects all, Delete none, Esc goes back), S save\n"
-    "VARNO.CFG and quit, Q quit without saving. Reads and writes VARNO.CFG in\n"
-    "the current directory and reads FBASES.DAT from the data path; never\n"
-    "writes the BBS's files. A failed save shows SAVE FAILED! and keeps the old\n"
-    "VARNO.CFG. Keys may come from a pipe, whose end acts as Q (status 0);\n"
-    "outside a terminal the final screen is printed as plain text lines.\n",
-    kFileErrorStatuses,
+    "(Enter toggles one, Insert selects all, Delete none, Esc returns to the\n"
+    "menu keeping the selection), S save VARNO.CFG and quit, Q quit without\n"
+    "saving; only S writes VARNO.CFG. Reads and writes VARNO.CFG in the current\n"
+    "directory and reads FBASES.DAT from the data path; never writes the BBS's\n"
+    "files. A failed save shows SAVE FAILED! and keeps the old VARNO.CFG. Keys\n"
+    "may come from a pipe (CR for Enter, 0 and the scan code for an extended\n"
+    "key), whose end acts as Q (status 0); outside a terminal the final screen\n"
+    "is printed as plain text lines. Ctrl-C is a key here and does nothing.\n",
+    "",
 };
 
 namespace {
@@ -78,7 +62,7 @@ void printHelp(const ProgramInfo& info, std::ostream& out) {
       << info.name << ": " << info.summary << ".\n\n"
       << info.details << "\n"
       << kPathMapping << "\n"
-      << info.exitStatuses << "\n"
+      << info.exitStatuses << (info.exitStatuses.empty() ? "" : "\n")
       << "Options:\n"
       << "  --help     show this text and end\n"
       << "  --version  show the version and end\n\n"
@@ -110,5 +94,5 @@ int handleCommandLine(int argc, const char* const* argv, const ProgramInfo& info
   std::string_view refused = known ? std::string_view(argv[2]) : word;
   err << info.name << ": " << (known ? "unexpected" : "unknown") << " argument '" << refused
       << "' (try '" << info.name << " --help')\n";
-  return 2;
+  return kWrongArgumentStatus;
 }

@@ -17,8 +17,15 @@ struct ProgramInfo {
   std::string_view summary;  // one line: what the program is
   std::string_view usage;    // the synopsis after "Usage: "
   std::string_view details;  // what it reads and writes, how it ends
-  std::string_view exitStatuses;  // the "Exit status:" section
+  // The "Exit status:" section, which the program takes from the one
+  // catalogue of its statuses; empty leaves it out.
+  std::string_view exitStatuses;
 };
+
+// The status of a wrong argument: the usage status of sysexits.h
+// (EX_USAGE), a number that no DOS error and no signal status uses, so a
+// cron wrapper tells a typing error from a missing FBASES.DAT (2).
+constexpr int kWrongArgumentStatus = 64;
 
 // The descriptions of the two BBS programs.
 extern const ProgramInfo kVarnoProgram;
@@ -31,7 +38,7 @@ void printHelp(const ProgramInfo& info, std::ostream& out);
 void printVersion(const ProgramInfo& info, std::ostream& out);
 
 // Returns -1 when the program should run (no arguments), else the exit
-// status: 0 after --help or --version (printed to out), 2 after any other
+// status: 0 after --help or --version (printed to out), 64 after any other
 // argument (one line to err).
 int handleCommandLine(int argc, const char* const* argv, const ProgramInfo& info,
                       std::ostream& out, std::ostream& err);

@@ -9,14 +9,16 @@
 namespace {
 
 // The names saved in VARNO.CFG, read once for the whole list when the first
-// area is there to mark. Missing is a file that cannot be opened: it holds
-// no names, and every area stays unselected. A read that fails after the
-// open, or a malformed number on line 3, ends the run.
-Status readSavedNames(std::vector<NameString>* names) {
+// area is there to mark, and the count of names beyond the 1024th. Missing is
+// a file that cannot be opened: it holds no names, and every area stays
+// unselected. A read that fails after the open, or a malformed number on
+// line 3, ends the run.
+Status readSavedNames(std::vector<NameString>* names, uint64_t* namesLeftOut) {
   ConfigFile file = readConfigFile(ConfigScope::kNames);
   if (!file.opened) return Status::success();
   if (!file.status.ok()) return file.status;
   *names = std::move(file.names);
+  *namesLeftOut = file.namesLeftOut;
   return Status::success();
 }
 
@@ -33,6 +35,7 @@ std::vector<std::string> AreaList::selectedNames() const {
 Status loadAreaList(std::string_view dataPath, AreaList* list) {
   list->areaListLoaded = true;
   list->loadedInThisRun = true;
+  list->namesLeftOut = 0;
   RecordFile bases;
   // The separator goes in even after a path that ends in one: a doubled
   // separator names the same place.
@@ -43,7 +46,7 @@ Status loadAreaList(std::string_view dataPath, AreaList* list) {
   while (!bases.atEnd() && i <= kMaxAreas) {
     const uint8_t* bytes = nullptr;
     if (!(status = bases.next(&bytes)).ok()) return status;
-    if (i == 1 && !(status = readSavedNames(&saved)).ok()) return status;
+    if (i == 1 && !(status = readSavedNames(&saved, &list->namesLeftOut)).ok()) return status;
     AreaRecord record = AreaRecord::decode(bytes);
     AreaEntry& entry = list->at(i);
     entry.areaName = record.areaName;

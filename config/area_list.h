@@ -29,6 +29,9 @@ struct AreaList {
   // True once a load has run; until then a save keeps the names that
   // VARNO.CFG already holds.
   bool loadedInThisRun = false;
+  // Names of VARNO.CFG beyond the 1024th at the last load: no area is
+  // marked by them.
+  uint64_t namesLeftOut = 0;
 
   AreaEntry& at(int index) { return entries[index - 1]; }
   const AreaEntry& at(int index) const { return entries[index - 1]; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/config_store.h"
+#include "board/config_warnings.h"
 #include "config/area_selection.h"
 #include "config/config_state.h"
 #include "config/entry.h"
@@ -44,7 +45,7 @@ ConfigResult save(Console& console, const ConfigState& state) {
   // not leave the operator looking at the menu.
   console.flush();
   Status status = saveConfig(state);
-  if (status.ok()) return ConfigResult{};
+  if (status.ok()) return ConfigResult{0, std::nullopt, 0, state.areaList.loadedInThisRun};
   screen.setForeground(12);
   screen.moveTo(1, kHintRow);
   screen.writeLine("SAVE FAILED!");
@@ -66,11 +67,9 @@ ConfigResult ending(Console& console, const Outcome& outcome) {
   return ConfigResult{};
 }
 
-}  // namespace
-
-ConfigResult runConfigProgram(Console& console) {
+// The run as the menu loop ends it, before the warnings are added.
+ConfigResult runMenu(Console& console, ConfigState& state) {
   Screen& screen = console.screen();
-  ConfigState state;
   screen.setBackground(0);
   screen.clearScreen();
   readStartSettings(&state);
@@ -88,4 +87,29 @@ ConfigResult runConfigProgram(Console& console) {
     Outcome outcome = carryOut(console, command, &state);
     if (!outcome.goesOn()) return ending(console, outcome);
   }
+}
+
+}  // namespace
+
+ConfigResult runConfigProgram(Console& console) {
+  ConfigState state;
+  ConfigResult result = runMenu(console, state);
+  result.namesLeftOut = state.areaList.namesLeftOut;
+  if (result.namesLeftOut == 0) result.savedWithoutThem = false;
+  return result;
+}
+
+std::vector<std::string> endingLines(const ConfigResult& result) {
+  std::vector<std::string> lines;
+  if (result.namesLeftOut > 0) {
+    lines.push_back(namesLeftOutWarning("varnocfg", result.namesLeftOut,
+                                        result.savedWithoutThem ? "the area list and the saved VARNO.CFG"
+                                                                : "the area list"));
+  }
+  if (result.error) {
+    lines.push_back(result.error->message("varnocfg"));
+  } else if (result.exitStatus > 128) {
+    lines.push_back(Status{result.exitStatus, "", ""}.message("varnocfg"));
+  }
+  return lines;
 }

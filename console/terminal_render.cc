@@ -1,5 +1,6 @@
 #include "console/terminal_render.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +48,11 @@ void changeSgr(const Sgr& from, const Sgr& to, std::string* out) {
 
 class FrameWriter {
  public:
-  FrameWriter(int column, int row, std::string* out) : column_(column), row_(row), out_(out) {}
+  FrameWriter(int column, int row, int lastColumn, std::string* out)
+      : column_(column), row_(row), lastColumn_(lastColumn), out_(out) {}
+
+  // After bytes of someone else's the cursor is somewhere unknown.
+  void forget() { known_ = false; }
 
   void put(int column, int row, const Cell& cell) {
     moveTo(column, row);
@@ -57,7 +62,7 @@ class FrameWriter {
     *out_ += cp437ToUtf8(cell.character);
     // After the last column the terminal's cursor waits to wrap; where it
     // is then differs between terminals, so the next move is absolute.
-    if (column == kScreenColumns) known_ = false;
+    if (column == lastColumn_) known_ = false;
     ++column_;
   }
 
@@ -84,6 +89,7 @@ class FrameWriter {
 
   int column_;
   int row_;
+  int lastColumn_;
   bool known_ = true;
   Sgr sgr_;
   std::string* out_;
@@ -91,7 +97,20 @@ class FrameWriter {
 
 }  // namespace
 
-std::string renderScreen(const Screen* previous, const Screen& next) {
+bool TerminalSize::fits() const { return columns >= kScreenColumns && rows >= kScreenRows; }
+
+int TerminalSize::shownColumns() const { return std::min(columns, kScreenColumns); }
+
+int TerminalSize::shownRows() const { return fits() ? kScreenRows : std::min(rows - 1, kScreenRows); }
+
+std::string smallTerminalNotice(const TerminalSize& size) {
+  std::string text = "VARNO needs 80x25; this terminal is " + std::to_string(size.columns) + "x" +
+                     std::to_string(size.rows);
+  text.resize(std::min(text.size(), static_cast<size_t>(size.shownColumns())));
+  return text;
+}
+
+std::string renderScreen(const Screen* previous, const Screen& next, const TerminalSize& size) {
   std::string out;
   static const Screen kBlank;  // what a cleared terminal shows
   const Screen* before = previous;
@@ -99,13 +118,20 @@ std::string renderScreen(const Screen* previous, const Screen& next) {
     out = "\x1b[0m\x1b[H\x1b[2J";
     before = &kBlank;
   }
-  FrameWriter writer(previous ? before->column() : 1, previous ? before->row() : 1, &out);
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
+  const int columns = size.shownColumns();
+  const int rows = size.shownRows();
+  FrameWriter writer(previous ? before->column() : 1, previous ? before->row() : 1, columns, &out);
+  if (!previous && !size.fits()) {
+    // Its last row, below every row shown, in reverse video.
+    out += "\x1b[" + std::to_string(size.rows) + ";1H\x1b[7m" + smallTerminalNotice(size) + "\x1b[27m";
+    writer.forget();
+  }
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
       const Cell& cell = next.cell(column, row);
       if (!(cell == before->cell(column, row))) writer.put(column, row, cell);
     }
   }
-  writer.end(next.column(), next.row());
+  writer.end(std::min(next.column(), columns), std::clamp(next.row(), 1, std::max(rows, 1)));
   return out;
 }

@@ -18,10 +18,31 @@
 // 40-47, each as the ANSI colour of the same name (PC blue 1 is ANSI 4);
 // blink gives 5.
 //
+// The terminal's size in cells, at least 1 by 1. A terminal that does not
+// say its size is taken as 80 by 25.
+struct TerminalSize {
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+
+  // Room for the whole screen.
+  bool fits() const;
+  // What of the screen the terminal shows: the columns that fit, and the
+  // rows that fit above the notice row of a terminal that is too small.
+  int shownColumns() const;
+  int shownRows() const;
+};
+
+// The notice on the last row of a terminal smaller than the screen.
+std::string smallTerminalNotice(const TerminalSize& size);
+
 // With a previous frame: only the cells that differ, with cursor moves and
 // colour changes only where they are needed. Without one (the first frame,
 // or after the terminal's size changed): home, clear, then every cell that
 // is not a blank in the default colours.
-std::string renderScreen(const Screen* previous, const Screen& next);
+//
+// On a terminal smaller than 80 by 25 only the cells it shows are sent, and
+// the cursor is never placed outside them, so nothing wraps or scrolls; a
+// frame without a previous one puts the notice on the terminal's last row.
+std::string renderScreen(const Screen* previous, const Screen& next, const TerminalSize& size = {});
 
 #endif

@@ -5,7 +5,7 @@
 // must be what the rules give: 106 for a malformed number once an area is
 // read, 100 for a short record, else the first 1024 areas in file order,
 // each selected exactly when one of the first 1024 saved names equals its
-// listName.
+// listName, with the saved names beyond the 1024th counted.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool wellFormed = reader.readConfigSettings().numberWellFormed;
   std::vector<std::string> saved;
   NameString name;
+  // The first 1024 names mark areas, as the generator takes them; the rest
+  // are only counted.
+  uint64_t names = 0;
   while (reader.readConfigName(&name)) {
-    if (saved.size() < kMaxSelectedNames) saved.emplace_back(name.view());
+    if (saved.size() < static_cast<size_t>(kMaxSelectedNames)) saved.emplace_back(name.view());
+    ++names;
   }
+  uint64_t leftOut = names - saved.size();
 
   std::string bases;
   // Now and then more than the list holds: the loader stops at 1024.
@@ -78,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     check(status.ok());
     check(list->areaCount == std::min(whole, kMaxAreas));
+    check(list->namesLeftOut == (haveConfig && whole > 0 ? leftOut : 0));
     for (int i = 1; i <= list->areaCount; ++i) {
       const AreaEntry& entry = list->at(i);
       check(entry.listName.length <= 12 && entry.areaName.length <= 40);

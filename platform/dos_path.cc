@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -38,19 +39,33 @@ std::string join(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
-// The directory a DOS path starts from, and the names after it.
-std::string startDirectory(std::string_view* path) {
-  std::string base;
-  if (path->size() >= 2 && (*path)[1] == ':' && std::isalpha(static_cast<unsigned char>((*path)[0]))) {
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>((*path)[0])));
-    std::string variable = std::string("VARNO_DRIVE_") + letter;
-    const char* value = std::getenv(variable.c_str());
-    base = (value && *value) ? value : "/";
-    path->remove_prefix(2);
-  } else if (!path->empty() && isSeparator((*path)[0])) {
-    base = "/";
+// The directory of drive letter: $VARNO_DRIVE_X, or "/" for C: when that is
+// not set. False for a drive that does not exist.
+bool driveDirectory(char letter, std::string* directory) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  std::string variable = std::string("VARNO_DRIVE_") + letter;
+  const char* value = std::getenv(variable.c_str());
+  if (value && *value) {
+    *directory = value;
+    return true;
   }
-  return base;  // empty: the current directory
+  *directory = "/";
+  return letter == 'C';
+}
+
+// The directory a DOS path starts from, and the names after it: a drive's
+// directory, the current drive's (C:) for a path from the root, or "" for
+// the current directory. False when the path names a drive that does not
+// exist.
+bool startDirectory(std::string_view* path, std::string* base) {
+  base->clear();
+  if (path->size() >= 2 && (*path)[1] == ':' && std::isalpha(static_cast<unsigned char>((*path)[0]))) {
+    char letter = (*path)[0];
+    path->remove_prefix(2);
+    return driveDirectory(letter, base);
+  }
+  if (!path->empty() && isSeparator((*path)[0])) return driveDirectory('C', base);
+  return true;
 }
 
 std::vector<std::string_view> splitNames(std::string_view path) {
@@ -101,12 +116,28 @@ int lookUp(const std::string& directory, std::string_view name, std::string* hos
 
 Status mapDosPath(std::string_view dosPath, std::string* host) {
   std::string_view rest = dosPath;
-  std::string directory = startDirectory(&rest);
+  std::string directory;
+  if (!startDirectory(&rest, &directory)) {
+    host->clear();
+    return Status::error(kPathNotFound, dosPath, "");
+  }
+  bool fromRoot = !directory.empty();
   std::vector<std::string_view> names = splitNames(rest);
+  std::vector<std::string> above;  // the directories passed on the way, for ".."
   *host = directory.empty() ? "." : directory;
   if (names.empty() && !isDirectory(directory)) return Status::error(kPathNotFound, dosPath, *host);
   for (size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
+    if (fromRoot && (names[i] == ".." || names[i] == ".")) {
+      // As on DOS, ".." goes back a name and stays at the drive's root: a
+      // path never leaves its drive.
+      if (names[i] == ".." && !above.empty()) {
+        directory = std::move(above.back());
+        above.pop_back();
+      }
+      *host = directory;
+      continue;
+    }
     if (last && equalsIgnoringCase(names[i], "NUL") && isDirectory(directory)) {
       *host = kNullDevice;
       return Status::success();
@@ -122,7 +153,15 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
       if (err == ENOENT) code = last && isDirectory(directory) ? kFileNotFound : kPathNotFound;
       return Status::error(code, dosPath, *host);
     }
+    above.push_back(std::move(directory));
     directory = next;
   }
   return Status::success();
+}
+
+std::string currentHostDirectory() {
+  std::string buffer(4096, '\0');
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
+  buffer.resize(buffer.find('\0'));
+  return buffer;
 }

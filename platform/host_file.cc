@@ -7,7 +7,28 @@
 
 #include <cerrno>
 
+#include "platform/link_path.h"
+
 namespace host_file {
+namespace {
+
+// Opens without following a link root may not trust; "NUL" is the device.
+Status openHost(std::string_view dosPath, const std::string& host, int* fd) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  std::string target = host;
+  if (host != kNullDevice && link_path::checksLinks()) {
+    Status status = link_path::resolve(dosPath, host, &target);
+    if (!status.ok()) return status;
+    *fd = link_path::openResolved(target, kFlags);
+  } else {
+    *fd = ::open(host.c_str(), kFlags);
+  }
+  // A socket will not open (ENXIO): no file to read, as a FIFO is not.
+  if (*fd < 0) return Status::error(errno == ENXIO ? kAccessDenied : dosErrorFromErrno(errno, false), dosPath, target);
+  return Status::success();
+}
+
+}  // namespace
 
 bool isDirectory(const std::string& host) {
   struct stat info;
@@ -15,10 +36,11 @@ bool isDirectory(const std::string& host) {
 }
 
 Status openForReading(std::string_view dosPath, const std::string& host, int* fd) {
-  *fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (*fd < 0) return Status::error(dosErrorFromErrno(errno, false), dosPath, host);
+  Status status = openHost(dosPath, host, fd);
+  if (!status.ok()) return status;
   struct stat info;
-  if (fstat(*fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+  bool nullDevice = host == kNullDevice;
+  if (fstat(*fd, &info) != 0 || !(S_ISREG(info.st_mode) || (nullDevice && S_ISCHR(info.st_mode)))) {
     ::close(*fd);
     *fd = -1;
     return Status::error(kAccessDenied, dosPath, host);

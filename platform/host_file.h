@@ -18,9 +18,11 @@ constexpr const char* kNullDevice = "/dev/null";
 // Whether a host path ("" is the current directory) is a directory.
 bool isDirectory(const std::string& host);
 
-// Opens a mapped file for reading only, without blocking on a FIFO; only
-// regular files and character devices (the null device) are files to read,
-// anything else is access denied.
+// Opens a mapped file for reading only, without blocking on a FIFO. Only a
+// regular file is a file to read, and the null device when the path is
+// "NUL"; a device, FIFO, socket or directory, also one a link leads to, is
+// access denied before a byte is read. With root's rights the links on the
+// way are followed only by root's rule (platform/link_path.h).
 Status openForReading(std::string_view dosPath, const std::string& host, int* fd);
 
 // read(), retried when a signal interrupts it.

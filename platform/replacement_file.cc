@@ -1,14 +1,12 @@
-// Files replaced as a whole: written beside the old one, then renamed over
-// it, so that a failure leaves the old file as it was.
+// Files replaced as a whole: the choice between a new file renamed over the
+// old one (platform/new_file.cc) and a rewrite in place
+// (platform/in_place_file.cc), and the writing common to both.
 #include "platform/replacement_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/host_file.h"
@@ -17,42 +15,29 @@ namespace {
 
 constexpr size_t kWriteBufferSize = 1 << 16;
 
-using host_file::isDirectory;
-using host_file::kNullDevice;
-
-// Gives the new file the old one's owner and group. Only root may give a
-// file away, and not on every file system; where it cannot, the new file
-// stays ours, which is no failure: its permission bits are still the old
-// ones.
-void keepOwner(int fd, const struct stat& old) {
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) return;
-}
-
 }  // namespace
 
 ReplacementFile::~ReplacementFile() { abandon(); }
+
+Status ReplacementFile::error(int code) const { return Status::error(code, dosPath_, hostPath_); }
 
 Status ReplacementFile::create(std::string_view dosPath) {
   abandon();
   dosPath_ = dosPath;
   Status status = mapDosPath(dosPath, &hostPath_);
   if (!status.ok() && status.code != kFileNotFound) return status;
-  if (isDirectory(hostPath_)) return Status::error(kAccessDenied, dosPath, hostPath_);
-  if (hostPath_ == kNullDevice) {
-    // Bytes written to NUL are discarded. No temporary file may be made
-    // beside the device, nor renamed over it.
-    fd_ = ::open(kNullDevice, O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) return Status::error(dosErrorFromErrno(errno, true), dosPath, hostPath_);
-    buffer_.clear();
-    return Status::success();
-  }
-  std::vector<char> name(hostPath_.begin(), hostPath_.end());
-  const char suffix[] = ".new-XXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) return Status::error(dosErrorFromErrno(errno, true), dosPath, hostPath_);
-  tempPath_ = name.data();
-  buffer_.clear();
+  if (hostPath_ == host_file::kNullDevice) return openNullDevice();
+  status = examineTarget(dosPath, hostPath_, &target_);
+  if (!status.ok()) return status;
+  return target_.inPlace ? openInPlace() : openNewFile();
+}
+
+// Bytes written to NUL are discarded. No file may be made beside the device,
+// nor renamed over it.
+Status ReplacementFile::openNullDevice() {
+  fd_ = ::open(host_file::kNullDevice, O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) return error(dosErrorFromErrno(errno, true));
+  toNullDevice_ = true;
   return Status::success();
 }
 
@@ -63,8 +48,7 @@ Status ReplacementFile::flushBuffer() {
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       int code = wrote < 0 ? dosErrorFromErrno(errno, true) : kDiskWriteError;
-      if (code != kAccessDenied) code = kDiskWriteError;
-      return Status::error(code, dosPath_, hostPath_);
+      return error(code == kAccessDenied ? code : kDiskWriteError);
     }
     done += static_cast<size_t>(wrote);
   }
@@ -72,47 +56,34 @@ Status ReplacementFile::flushBuffer() {
   return Status::success();
 }
 
+// In place, every byte waits for commit(): the old file is not touched
+// before the new content is whole.
 Status ReplacementFile::write(std::string_view bytes) {
+  if (fd_ < 0) return error(kDiskWriteError);
   buffer_.append(bytes);
-  if (buffer_.size() < kWriteBufferSize) return Status::success();
+  if (target_.inPlace || buffer_.size() < kWriteBufferSize) return Status::success();
   Status status = flushBuffer();
   if (!status.ok()) abandon();
   return status;
 }
 
 Status ReplacementFile::commit() {
-  if (fd_ < 0) return Status::error(kDiskWriteError, dosPath_, hostPath_);
-  bool toNullDevice = tempPath_.empty();
+  if (fd_ < 0) return error(kDiskWriteError);
+  if (target_.inPlace) return commitInPlace();
   Status status = flushBuffer();
-  if (status.ok() && !toNullDevice) status = keepModeAndSync();
+  if (status.ok() && !toNullDevice_) status = keepModeAndSync();
+  // A file without a name is renamed into place as soon as it has one, so
+  // that its temporary name lives for two system calls only.
+  bool linked = status.ok() && unnamed_;
+  if (linked) status = nameNewFile();
+  if (linked && status.ok()) status = putInPlace();
   int result = ::close(fd_);
   fd_ = -1;
-  if (status.ok() && result != 0) status = Status::error(kDiskWriteError, dosPath_, hostPath_);
-  if (status.ok() && !toNullDevice && rename(tempPath_.c_str(), hostPath_.c_str()) != 0) {
-    status = Status::error(dosErrorFromErrno(errno, true), dosPath_, hostPath_);
-  }
+  if (status.ok() && result != 0) status = error(kDiskWriteError);
+  if (status.ok() && !toNullDevice_ && !linked) status = putInPlace();
   if (!status.ok()) abandon();
   tempPath_.clear();
   return status;
-}
-
-// The new file keeps the old one's permission bits, and its owner where we
-// may give it away (a run as root from cron must not leave a bulletin the
-// BBS's own user can no longer read); a first file gets the usual bits of a
-// new file. Its bytes are on the disk before the rename.
-Status ReplacementFile::keepModeAndSync() {
-  struct stat info;
-  mode_t mode;
-  if (stat(hostPath_.c_str(), &info) == 0) {
-    mode = info.st_mode & 07777;
-    if (info.st_uid != geteuid() || info.st_gid != getegid()) keepOwner(fd_, info);
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (fchmod(fd_, mode) != 0 || fsync(fd_) != 0) return Status::error(kDiskWriteError, dosPath_, hostPath_);
-  return Status::success();
 }
 
 void ReplacementFile::abandon() {
@@ -121,6 +92,9 @@ void ReplacementFile::abandon() {
   if (!tempPath_.empty()) unlink(tempPath_.c_str());
   tempPath_.clear();
   buffer_.clear();
+  oldBytes_.clear();
+  toNullDevice_ = unnamed_ = false;
+  target_ = ReplacementTarget{};
 }
 
 Status replaceFile(std::string_view dosPath, std::string_view bytes) {

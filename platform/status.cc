@@ -4,25 +4,35 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/exit_statuses.h"
+
 const char* dosErrorMeaning(int code) {
-  switch (code) {
-    case kFileNotFound: return "file not found";
-    case kPathNotFound: return "path not found";
-    case kTooManyOpenFiles: return "too many open files";
-    case kAccessDenied: return "access denied";
-    case kDiskReadError: return "disk read error";
-    case kDiskWriteError: return "disk write error";
-    case kInvalidNumericFormat: return "invalid numeric format";
-  }
-  if (code > 128 && code < 128 + 65) return "stopped by a signal";
-  return "file error";
+  const ExitStatusEntry* entry = code == kOk ? nullptr : findExitStatus(code);
+  return entry ? entry->meaning.data() : "file error";
 }
+
+namespace {
+
+// The DOS path as the sysop would type it: a doubled separator names the
+// same place as one, and a path built as data path + "\" + name would show
+// one where the configured path already ends in "\".
+std::string collapsedSeparators(std::string_view dosPath) {
+  std::string shown;
+  for (char c : dosPath) {
+    bool separator = c == '\\' || c == '/';
+    bool afterSeparator = !shown.empty() && (shown.back() == '\\' || shown.back() == '/');
+    if (!(separator && afterSeparator)) shown.push_back(c);
+  }
+  return shown;
+}
+
+}  // namespace
 
 std::string Status::message(std::string_view program) const {
   std::string line(program);
   line += ": error " + std::to_string(code) + " (" + dosErrorMeaning(code) + ")";
   if (!dosPath.empty() || !hostPath.empty()) {
-    line += ": " + dosPath;
+    line += ": " + collapsedSeparators(dosPath);
     if (!hostPath.empty()) line += " (" + hostPath + ")";
   }
   return line;

@@ -32,8 +32,10 @@ struct Status {
     return Status{code, std::string(dosPath), std::string(hostPath)};
   }
 
-  // The one line a program prints when a file operation ends its run, e.g.
-  // "varno: error 2 (file not found): C:\RG\DATA\\FBASES.DAT (/rg/data/fbases.dat)".
+  // The one line a program prints when a file operation ends its run, the
+  // DOS path with its doubled separators shown once and the host path
+  // exact, e.g.
+  // "varno: error 2 (file not found): C:\RG\DATA\FBASES.DAT (/rg/data/fbases.dat)".
   std::string message(std::string_view program) const;
 };
 

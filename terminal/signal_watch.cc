@@ -15,6 +15,7 @@ volatile sig_atomic_t gStop = 0;
 volatile sig_atomic_t gRedraw = 0;
 volatile sig_atomic_t gContinued = 0;
 int gWake[2] = {-1, -1};
+int gFrameWake[2] = {-1, -1};  // the terminal layer's frame clock has its own
 volatile sig_atomic_t gEmergencyFd = -1;
 termios gEmergencyModes;
 
@@ -27,9 +28,10 @@ struct sigaction gPreviousSuspend;
 
 void wake() {
   int saved = errno;
-  if (gWake[1] >= 0) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t n = write(gWake[1], &byte, 1);
+  char byte = 1;
+  for (int fd : {gWake[1], gFrameWake[1]}) {
+    if (fd < 0) continue;
+    [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
   }
   errno = saved;
 }
@@ -85,15 +87,14 @@ void onSuspend(int sig) {
   errno = saved;
 }
 
-void openWakePipe() {
-  if (gWake[0] >= 0) return;
-  if (pipe(gWake) != 0) {
-    gWake[0] = gWake[1] = -1;
-    return;
-  }
-  for (int fd : gWake) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+void openWakePipe(int ends[2]) {
+  if (ends[0] >= 0) return;
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) ends[0] = ends[1] = -1;
+}
+
+void drainPipe(int fd) {
+  char buffer[64];
+  while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
   }
 }
 
@@ -102,7 +103,8 @@ void openWakePipe() {
 void SignalWatch::install() {
   if (installed_) return;
   installed_ = true;
-  openWakePipe();
+  openWakePipe(gWake);
+  openWakePipe(gFrameWake);
   struct sigaction noted = {};
   noted.sa_handler = onNoted;
   sigemptyset(&noted.sa_mask);
@@ -151,11 +153,11 @@ bool SignalWatch::takeContinued() {
 
 int SignalWatch::wakeDescriptor() { return gWake[0]; }
 
-void SignalWatch::drainWake() {
-  char buffer[64];
-  while (gWake[0] >= 0 && read(gWake[0], buffer, sizeof buffer) > 0) {
-  }
-}
+void SignalWatch::drainWake() { drainPipe(gWake[0]); }
+
+int SignalWatch::frameWakeDescriptor() { return gFrameWake[0]; }
+
+void SignalWatch::drainFrameWake() { drainPipe(gFrameWake[0]); }
 
 void SignalWatch::setEmergencyModes(int fd, const termios* modes) {
   gEmergencyFd = -1;

@@ -27,7 +27,8 @@ class SignalWatch {
 
   // The first of SIGINT, SIGTERM, SIGHUP and SIGQUIT that arrived, or 0.
   static int stopSignal();
-  // True once after each change of the terminal's size or a continue.
+  // True once after each change of the terminal's size or a continue. Only
+  // the one that sends the frames takes it.
   static bool takeRedraw();
   // True once after each continue (SIGCONT): the terminal's modes may have
   // been changed while the program was stopped.
@@ -36,6 +37,10 @@ class SignalWatch {
   // beside the input, then drain it.
   static int wakeDescriptor();
   static void drainWake();
+  // The same for the thread that sends the terminal its frames: a pipe of
+  // its own, so that neither waiter drains the other's wake-up.
+  static int frameWakeDescriptor();
+  static void drainFrameWake();
   // The modes a crash puts back on the terminal fd; nullptr forgets them.
   static void setEmergencyModes(int fd, const termios* modes);
 

@@ -5,29 +5,39 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <optional>
+#include <mutex>
 
 #include "console/cp437.h"
-#include "terminal/terminal_modes.h"
+#include "terminal/frame_clock.h"
 #include "terminal/signal_watch.h"
+#include "terminal/terminal_frames.h"
 #include "terminal/terminal_input.h"
+#include "terminal/terminal_modes.h"
 #include "terminal/terminal_output.h"
-#include "console/terminal_render.h"
 #include "terminal/terminal_terminfo.h"
 #include "terminal/terminal_undo.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Screens change in bursts; one frame per burst is enough for the eye.
-constexpr auto kFrameInterval = std::chrono::milliseconds(20);
 
 // Decided once, as ninja's LinePrinter does: a terminal that can take
 // control sequences, or plain output.
-bool smartTerminal(int fd) {
+bool knownTerminalType() {
   const char* type = getenv("TERM");
-  return isatty(fd) && type != nullptr && *type != '\0' && strcmp(type, "dumb") != 0;
+  return type != nullptr && *type != '\0' && strcmp(type, "dumb") != 0;
 }
+
+// The generator prints plain lines on a terminal of unknown type; the menu
+// cannot work that way (the sysop would type at nothing), so it draws for
+// an ANSI terminal, which nearly every terminal is, and says so once.
+bool smartTerminal(int fd, bool readsKeys) {
+  return isatty(fd) && (knownTerminalType() || readsKeys);
+}
+
+// What less says in the same case.
+constexpr const char* kUnknownTerminalWarning =
+    "WARNING: terminal is not fully functional (TERM unset or dumb; drawn as ANSI)";
 
 // The error line names files, and their names come from the BBS's data: a
 // control code in one must not reach the terminal (or a mail) as such, so
@@ -43,46 +53,62 @@ std::string visibleLine(const std::string& line) {
   return shown;
 }
 
+// Frames go out from the frame clock's thread (see frame_clock.h): the
+// program's thread only leaves a copy of its screen in latest_ and goes on.
+// The clock's thread alone touches frames_ and the modes until finish() has
+// stopped it; without a clock (no terminal that takes control sequences, or
+// no thread to be had) the program's thread sends its frames itself, at
+// most one per interval and at every flush.
+
 class TerminalLayer : public Terminal {
  public:
   explicit TerminalLayer(bool readsKeys);
+  // The undo steps use members declared after the stack (the clock), so
+  // they run here, while every member still stands.
+  ~TerminalLayer() override { undo_.undoAll(); }
 
   void changed(const Screen& screen) override;
   void flush(const Screen& screen) override;
-  void finish(const Screen& screen, const std::string& errorLine) override;
+  void finish(const Screen& screen, const std::vector<std::string>& lines) override;
   int pendingSignal() const override { return SignalWatch::stopSignal(); }
   int nextKey() override;
   int stopStatus() const override { return input_.stopStatus(); }
 
  private:
   void setUp(bool readsKeys);
-  void update(const Screen& screen);
+  void keep(const Screen& screen);
+  void sendLatest(bool afresh);
+  void update(const Screen& screen, bool afresh = false);
   void resume();
-  void redrawShown();
-  void send(const std::string& bytes);
-  void finishOnTerminal(const Screen& screen, bool errorBelow);
   void dumpRows(const Screen& screen);
 
   const bool smart_;
+  const bool guessedType_;  // smart_ without a known TERM
   const bool keysFromTerminal_;
-  TerminalOutput output_{STDOUT_FILENO};
-  TerminalOutput errors_{STDERR_FILENO};
+  TerminalFrames frames_{STDOUT_FILENO};
+  TerminalOutput plain_{STDOUT_FILENO};
+  // Standard error may well outlive a terminal that hung up (a log, a mail).
+  TerminalOutput errors_{STDERR_FILENO, TerminalOutput::kOutlivesHangUp};
   TerminalInput input_;
   SignalWatch signals_;
   TerminalModes modes_;
   UndoStack undo_;
-  std::optional<Screen> shown_;  // the last frame the terminal received
-  int bellsSent_ = 0;
-  Clock::time_point lastFrame_;
   bool finished_ = false;
+  std::mutex latestMutex_;
+  Screen latest_;  // the screen as the program last handed it over
+  FrameClock clock_{[this](bool afresh) { sendLatest(afresh); }};
 };
 
 TerminalLayer::TerminalLayer(bool readsKeys)
-    : smart_(smartTerminal(STDOUT_FILENO)),
+    : smart_(smartTerminal(STDOUT_FILENO, readsKeys)),
+      guessedType_(smart_ && !knownTerminalType()),
       keysFromTerminal_(readsKeys && isatty(STDIN_FILENO)),
       input_(STDIN_FILENO, keysFromTerminal_,
              keysFromTerminal_ ? terminfoKeySequences(getenv("TERM")) : std::vector<KeySequence>{}) {
   setUp(readsKeys);
+  // Only a terminal that takes control sequences is drawn on while the
+  // program works; the stop comes before the modes go back.
+  if (smart_ && clock_.start()) undo_.push([this] { clock_.stop(); });
 }
 
 void TerminalLayer::setUp(bool readsKeys) {
@@ -108,10 +134,34 @@ void TerminalLayer::setUp(bool readsKeys) {
 }
 
 void TerminalLayer::changed(const Screen& screen) {
-  if (Clock::now() - lastFrame_ >= kFrameInterval) update(screen);
+  if (clock_.running()) {
+    keep(screen);
+    clock_.post();
+  } else if (Clock::now() - frames_.lastFrame() >= FrameClock::kFrameInterval) {
+    update(screen);
+  }
 }
 
-void TerminalLayer::flush(const Screen& screen) { update(screen); }
+void TerminalLayer::flush(const Screen& screen) {
+  if (!clock_.running()) return update(screen);
+  keep(screen);
+  clock_.sendNow();
+}
+
+void TerminalLayer::keep(const Screen& screen) {
+  std::lock_guard lock(latestMutex_);
+  latest_ = screen;
+}
+
+// On the clock's thread.
+void TerminalLayer::sendLatest(bool afresh) {
+  Screen screen;
+  {
+    std::lock_guard lock(latestMutex_);
+    screen = latest_;
+  }
+  update(screen, afresh);
+}
 
 // After a stop and continue the terminal holds whatever modes the shell
 // left; the program's own go back before it reads or draws again.
@@ -119,74 +169,49 @@ void TerminalLayer::resume() {
   if (!finished_ && SignalWatch::takeContinued()) modes_.reenter();
 }
 
-void TerminalLayer::update(const Screen& screen) {
+void TerminalLayer::update(const Screen& screen, bool afresh) {
   resume();
-  if (!smart_ || finished_ || output_.dead()) return;
-  if (SignalWatch::takeRedraw()) shown_.reset();
-  bool same = shown_ && shown_->version() == screen.version() && shown_->column() == screen.column() &&
-              shown_->row() == screen.row();
-  std::string bytes;
-  if (!same) bytes = renderScreen(shown_ ? &*shown_ : nullptr, screen);
-  if (screen.bellCount() > bellsSent_) bytes.push_back('\a');
-  bellsSent_ = screen.bellCount();
-  if (bytes.empty()) return;
-  shown_ = screen;
-  lastFrame_ = Clock::now();
-  send(bytes);
-}
-
-void TerminalLayer::send(const std::string& bytes) {
-  if (input_.hungUp()) output_.markDead();
-  // A frame cut short leaves the terminal showing something unknown.
-  if (!output_.write(bytes)) shown_.reset();
-}
-
-void TerminalLayer::redrawShown() {
-  if (!smart_ || !shown_) return;
-  Screen screen = *shown_;
-  send(renderScreen(nullptr, screen));
-  if (!output_.dead()) shown_ = screen;
+  if (smart_ && !finished_) frames_.update(screen, afresh);
 }
 
 int TerminalLayer::nextKey() {
-  return input_.next([this] {
-    resume();
-    redrawShown();
-  });
+  // With a clock its thread answers a continue or a size change itself.
+  std::function<void()> awake;
+  if (!clock_.running()) {
+    awake = [this] {
+      resume();
+      if (smart_ && SignalWatch::takeRedraw()) frames_.redrawShown();
+    };
+  }
+  int key = input_.next(awake);
+  if (input_.hungUp()) frames_.hangUp();
+  return key;
 }
 
-void TerminalLayer::finish(const Screen& screen, const std::string& errorLine) {
+void TerminalLayer::finish(const Screen& screen, const std::vector<std::string>& lines) {
   if (finished_) return;
+  clock_.stop();
+  std::vector<std::string> all;
+  if (guessedType_) all.push_back(kUnknownTerminalWarning);
+  all.insert(all.end(), lines.begin(), lines.end());
   if (smart_) {
-    finishOnTerminal(screen, !errorLine.empty());
+    resume();
+    frames_.finish(screen, !all.empty());
   } else {
     dumpRows(screen);
   }
   finished_ = true;
-  if (!errorLine.empty()) errors_.write(visibleLine(errorLine) + "\n");
+  std::string text;
+  for (const std::string& line : all) text += visibleLine(line) + "\n";
+  if (!text.empty()) errors_.write(text);
   undo_.undoAll();
-}
-
-void TerminalLayer::finishOnTerminal(const Screen& screen, bool errorBelow) {
-  // Ctrl-C at a terminal in cooked mode drops the output still queued, so
-  // after a signal the last frame may never have arrived whole.
-  if (SignalWatch::stopSignal() != 0) shown_.reset();
-  update(screen);
-  if (!shown_ || !(shown_->version() == screen.version())) shown_.reset();
-  if (!shown_) send(renderScreen(nullptr, screen));
-  if (!errorBelow) return;
-  // The error line goes on the row below the last one drawn; from row 25
-  // the line feed scrolls the screen up to make room. The move already went
-  // to column 1, so the feed needs no CR (the tty adds one anyway).
-  int last = screen.lastUsedRow();
-  send(last == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(last) + ";1H\n");
 }
 
 void TerminalLayer::dumpRows(const Screen& screen) {
   std::string text;
   int last = screen.lastUsedRow();
   for (int row = 1; row <= last; ++row) text += screen.rowText(row) + "\n";
-  output_.write(text);
+  plain_.write(text);
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ int TerminalInput::stop(int signal) {
   return kKeyStop;
 }
 
-int TerminalInput::next(const std::function<void()>& redraw) {
+int TerminalInput::next(const std::function<void()>& awake) {
   for (;;) {
     if (end_ == kKeyStop) return kKeyStop;
     if (int signal = SignalWatch::stopSignal()) return stop(signal);
-    if (SignalWatch::takeRedraw() && redraw) redraw();
+    if (awake) awake();
     if (!keys_.empty()) {
       int key = keys_.front();
       keys_.pop_front();

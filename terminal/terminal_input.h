@@ -20,9 +20,11 @@ class TerminalInput {
 
   // One PC key byte; kKeyEndOfInput when a file or pipe has ended; kKeyStop
   // after SIGINT, SIGTERM, SIGHUP or SIGQUIT, or when a terminal hung up or
-  // failed (then as SIGHUP). Both answers stay once given. redraw runs when the
-  // terminal's size changed during the wait.
-  int next(const std::function<void()>& redraw);
+  // failed (then as SIGHUP). Both answers stay once given. awake, when given,
+  // runs before the wait and after each wake-up by a signal, so the caller
+  // can put its terminal modes back after a continue or draw after a size
+  // change.
+  int next(const std::function<void()>& awake);
   // 128 plus the signal's number after kKeyStop, else 0.
   int stopStatus() const { return stopStatus_; }
   // True once the terminal hung up (or its input failed as a hang-up does).

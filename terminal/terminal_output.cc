@@ -13,17 +13,20 @@ namespace {
 // Once a stop signal came the program must end at once, also on a terminal
 // that takes no more output (held by Ctrl-S, a stalled connection): a
 // blocking write would wait for it forever. So the last frames are written
-// without blocking, and waitWritable gives up soon. The descriptor's flags
-// are shared with the shell, so they are put back after each write.
+// without blocking, and waitWritable gives up soon. A frame that was under
+// way when the stop came goes on without blocking too. The descriptor's
+// flags are shared with the shell, so they are put back after each write.
 class NoBlockingAfterStop {
  public:
-  explicit NoBlockingAfterStop(int fd) : fd_(fd) {
-    if (SignalWatch::stopSignal() == 0) return;
-    flags_ = fcntl(fd_, F_GETFL);
-    if (flags_ == -1 || (flags_ & O_NONBLOCK) || fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) == -1) flags_ = -1;
-  }
+  explicit NoBlockingAfterStop(int fd) : fd_(fd) { engage(); }
   ~NoBlockingAfterStop() {
     if (flags_ != -1) fcntl(fd_, F_SETFL, flags_);
+  }
+  void engage() {
+    if (engaged_ || SignalWatch::stopSignal() == 0) return;
+    engaged_ = true;
+    flags_ = fcntl(fd_, F_GETFL);
+    if (flags_ == -1 || (flags_ & O_NONBLOCK) || fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) == -1) flags_ = -1;
   }
   NoBlockingAfterStop(const NoBlockingAfterStop&) = delete;
   NoBlockingAfterStop& operator=(const NoBlockingAfterStop&) = delete;
@@ -31,6 +34,7 @@ class NoBlockingAfterStop {
  private:
   int fd_;
   int flags_ = -1;
+  bool engaged_ = false;
 };
 
 }  // namespace
@@ -38,8 +42,9 @@ class NoBlockingAfterStop {
 bool TerminalOutput::write(std::string_view bytes) {
   NoBlockingAfterStop noBlocking(fd_);
   while (!bytes.empty()) {
+    noBlocking.engage();
     if (dead_) return false;
-    if (SignalWatch::stopSignal() == SIGHUP) {
+    if (hangUp_ == kDiesWithHangUp && SignalWatch::stopSignal() == SIGHUP) {
       dead_ = true;
       return false;
     }

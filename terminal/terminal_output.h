@@ -8,7 +8,10 @@
 
 class TerminalOutput {
  public:
-  explicit TerminalOutput(int fd) : fd_(fd) {}
+  enum HangUp { kDiesWithHangUp, kOutlivesHangUp };
+  // A terminal's output is given up at SIGHUP; one that outlives a hang-up
+  // (standard error, often a file) is written until a write fails.
+  explicit TerminalOutput(int fd, HangUp hangUp = kDiesWithHangUp) : fd_(fd), hangUp_(hangUp) {}
 
   // Writes all of bytes. False when not all of them went out: the line is
   // dead, or a stop signal cut the write short (the caller then redraws
@@ -24,6 +27,7 @@ class TerminalOutput {
   bool waitWritable();
 
   int fd_;
+  HangUp hangUp_;
   bool dead_ = false;
 };
 

@@ -15,6 +15,7 @@
 
 #include "board/config_file.h"
 #include "board/records.h"
+#include "cli/command_line.h"
 
 namespace {
 
@@ -105,13 +106,17 @@ std::string listName(std::string_view topic, std::set<std::string>* used) {
   return name;
 }
 
-// Mostly full 8.3 names such as "TURBO643.ARJ"; one in eight shorter.
+// Mostly full 8.3 names such as "TURBO643.ARJ"; one in eight shorter. The
+// BBS stores a name as DOS lists it, the stem padded with blanks to eight
+// ("QMO06   .MOD"), so every name takes 12 characters and the bulletin's
+// columns line up as on the real board.
 std::string fileName(Random& random) {
   std::string stem = kStems[random.below(countOf(kStems))];
   while (stem.size() < 5) stem += kStems[random.below(countOf(kStems))];
   std::string number = std::to_string(random.between(100, 999));
   if (random.below(8) == 0) stem = stem.substr(0, random.between(2, 5)) + number.substr(1);
   else stem = stem.substr(0, 5) + number;
+  stem.resize(8, ' ');
   return stem + "." + kExtensions[random.below(countOf(kExtensions))];
 }
 
@@ -214,12 +219,12 @@ int parseOptions(int argc, char** argv, Options* options) {
       options->directory = word;
     } else {
       std::cerr << "mkbbs: bad argument '" << word << "'\n" << kUsage;
-      return 2;
+      return kWrongArgumentStatus;
     }
   }
   if (options->directory.empty()) {
     std::cerr << "mkbbs: no directory given\n" << kUsage;
-    return 2;
+    return kWrongArgumentStatus;
   }
   return -1;
 }

@@ -12,6 +12,7 @@
 #include "board/bulletin_view.h"
 #include "cli/command_line.h"
 #include "console/cp437.h"
+#include "platform/exit_statuses.h"
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
@@ -21,7 +22,7 @@ namespace {
 const ProgramInfo kVarnoviewProgram = {
     "varnoview",
     "show a bulletin the way the board's callers see it",
-    "varnoview [--html | --ans] [--output OUT] [--color=auto|always|never] FILE",
+    "varnoview [--html | --ans] [--output OUT] [--color=WHEN] FILE",
     "Reads FILE (CP437 text with pipe codes, such as VARNO.ASC) and writes it\n"
     "to standard output as UTF-8. |00 to |15 set the text colour, |16 to |23\n"
     "the background; the board's display codes %CL and %PA are not shown.\n"
@@ -33,15 +34,17 @@ const ProgramInfo kVarnoviewProgram = {
     "  --color=WHEN    colours on the terminal: auto (the default: only when\n"
     "                  standard output is a terminal, TERM is set and not\n"
     "                  dumb, and NO_COLOR is unset or empty), always or never\n"
-    "FILE is found like the paths of VARNO.CFG, so C:\\BBS\\VARNO.ASC works too.\n",
-    "Exit status:\n"
-    "  0        shown\n"
-    "  2        file not found, or a wrong argument\n"
-    "  3        path not found\n"
-    "  5        access denied (also a directory given as FILE)\n"
-    "  100      read error\n"
-    "  101      standard output or OUT could not be written\n",
+    "FILE is found like the paths of VARNO.CFG, so C:\\BBS\\VARNO.ASC works too.\n"
+    "Every error is one line on standard error.\n",
+    "",  // from the catalogue, in main
 };
+
+std::string exitStatuses() {
+  return exitStatusSection({0, 2, 3, 4, 5, 64, 100, 101},
+                           {{0, "shown"},
+                            {5, "also a directory given as FILE or OUT"},
+                            {101, "standard output or OUT could not be written"}});
+}
 
 enum class Colour { kAuto, kAlways, kNever };
 enum class Form { kTerminal, kHtml, kAnsi };
@@ -62,7 +65,7 @@ bool colourTerminal() {
 
 int refuse(std::string_view problem) {
   std::cerr << "varnoview: " << problem << " (try 'varnoview --help')\n";
-  return 2;
+  return kWrongArgumentStatus;
 }
 
 // Returns -1 when the options are complete, else the exit status.
@@ -70,8 +73,11 @@ int parseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     if (word == "--help" || word == "--version") {
-      if (word == "--help") printHelp(kVarnoviewProgram, std::cout);
-      else printVersion(kVarnoviewProgram, std::cout);
+      const std::string statuses = exitStatuses();
+      ProgramInfo info = kVarnoviewProgram;
+      info.exitStatuses = statuses;
+      if (word == "--help") printHelp(info, std::cout);
+      else printVersion(info, std::cout);
       return 0;
     }
     Form form = word == "--html" ? Form::kHtml : word == "--ans" ? Form::kAnsi : Form::kTerminal;
@@ -145,5 +151,8 @@ int main(int argc, char** argv) {
   }
   std::cout << page;
   std::cout.flush();
-  return std::cout ? 0 : 101;
+  if (std::cout) return 0;
+  // A full disk or /dev/full: named like the error of a file.
+  std::cerr << Status{kDiskWriteError, "", ""}.message("varnoview") << ": standard output\n";
+  return kDiskWriteError;
 }

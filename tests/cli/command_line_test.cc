@@ -23,12 +23,12 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheRest) {
       {{}, -1, "", ""},
       {{"--help"}, 0, "Usage: ", ""},
       {{"--version"}, 0, "MIT licence", ""},
-      {{"-h"}, 2, "", "unknown argument '-h'"},
-      {{"--verbose"}, 2, "", "unknown argument '--verbose'"},
-      {{"VARNO.CFG"}, 2, "", "unknown argument 'VARNO.CFG'"},
-      {{""}, 2, "", "unknown argument ''"},
-      {{"--help", "extra"}, 2, "", "unexpected argument 'extra'"},
-      {{"--version", "--help"}, 2, "", "unexpected argument '--help'"},
+      {{"-h"}, 64, "", "unknown argument '-h'"},
+      {{"--verbose"}, 64, "", "unknown argument '--verbose'"},
+      {{"VARNO.CFG"}, 64, "", "unknown argument 'VARNO.CFG'"},
+      {{""}, 64, "", "unknown argument ''"},
+      {{"--help", "extra"}, 64, "", "unexpected argument 'extra'"},
+      {{"--version", "--help"}, 64, "", "unexpected argument '--help'"},
   };
   for (const ProgramInfo* info : {&kVarnoProgram, &kVarnocfgProgram}) {
     for (const ArgumentCase& c : cases) {
@@ -60,9 +60,10 @@ TEST(CommandLine, HelpNamesWhatASysopNeeds) {
     std::ostringstream out;
     printHelp(*info, out);
     std::string help = out.str();
+    // The exit statuses come from the catalogue; the programs' own --help
+    // is checked against it in tests/programs/documents_test.cc.
     for (const char* needed : {"VARNO.CFG", "FBASES.DAT", "VARNO_DRIVE_A", "VARNO_DRIVE_Z",
-                               "Exit status:", "  0 ", "  2 ", "  3 ", "  4 ", "  5 ", "  100 ",
-                               "  101 ", "  106 ", "  128+n ", "--help", "--version"}) {
+                               "--help", "--version"}) {
       EXPECT_NE(help.find(needed), std::string::npos) << info->name << " lacks " << needed;
     }
     // Fits an 80-column terminal.

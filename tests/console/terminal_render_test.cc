@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -10,10 +11,16 @@
 namespace {
 
 // A strict little terminal: it knows only the sequences the renderer may
-// send, fails on any other control byte, and refuses to rely on the wrap
-// after column 80 (terminals differ there).
+// send, fails on any other control byte, refuses to rely on the wrap after
+// its last column (terminals differ there) and to have its cursor placed
+// outside it. It is 80 by 25 unless a test makes it smaller.
 class Emulator {
  public:
+  explicit Emulator(TerminalSize size = {}) : size_(size) {
+    column_ = std::min(column_, size.columns);
+    row_ = std::min(row_, size.rows);
+  }
+
   struct Cell {
     std::string glyph = "x";  // what a terminal shows before the first frame
     int foreground = -1, background = -1;
@@ -41,9 +48,11 @@ class Emulator {
   int row() const { return row_; }
   int glyphsWritten() const { return glyphs_; }
 
+  // The terminal shows the part of the screen that fits it, the cursor
+  // where the screen has it or at the nearest cell shown.
   void expectShows(const Screen& screen) const {
-    for (int r = 1; r <= kScreenRows; ++r) {
-      for (int c = 1; c <= kScreenColumns; ++c) {
+    for (int r = 1; r <= size_.shownRows(); ++r) {
+      for (int c = 1; c <= size_.shownColumns(); ++c) {
         const ::Cell& want = screen.cell(c, r);
         const Cell& got = at(c, r);
         const Attribute& a = want.attribute;
@@ -58,8 +67,15 @@ class Emulator {
       }
     }
     EXPECT_FALSE(pendingWrap_);
-    EXPECT_EQ(column_, screen.column());
-    EXPECT_EQ(row_, screen.row());
+    EXPECT_EQ(column_, std::min(screen.column(), size_.shownColumns()));
+    EXPECT_EQ(row_, std::clamp(screen.row(), 1, std::max(size_.shownRows(), 1)));
+  }
+
+  // One row's glyphs, as the terminal shows them.
+  std::string rowText(int row) const {
+    std::string text;
+    for (int c = 1; c <= size_.columns; ++c) text += at(c, row).glyph;
+    return text;
   }
 
  private:
@@ -95,6 +111,7 @@ class Emulator {
       case 'm': for (int v : p) sgr(v); break;
       default: ADD_FAILURE() << "unexpected final " << final;
     }
+    ASSERT_TRUE(column_ <= size_.columns && row_ <= size_.rows) << "cursor outside at " << column_ << "," << row_;
   }
 
   // ANSI numbers red 1 and blue 4, the PC the other way round.
@@ -109,6 +126,7 @@ class Emulator {
     else if (v == 49) background_ = -1;
     else if (v == 5) blink_ = true;
     else if (v == 25) blink_ = false;
+    else if (v == 7 || v == 27) reverse_ = v == 7;
     else ADD_FAILURE() << "unexpected SGR " << v;
   }
 
@@ -116,15 +134,17 @@ class Emulator {
     ASSERT_FALSE(pendingWrap_) << "relies on the wrap after column 80";
     cells_[row_ - 1][column_ - 1] = Cell{g, foreground_, background_, blink_};
     ++glyphs_;
-    if (column_ == kScreenColumns) pendingWrap_ = true;
+    if (column_ == size_.columns) pendingWrap_ = true;
     else ++column_;
   }
 
+  TerminalSize size_;
   Cell cells_[kScreenRows][kScreenColumns];
   int column_ = 37, row_ = 12;  // anywhere: the first frame must not care
   bool pendingWrap_ = false;
   int foreground_ = -1, background_ = -1;
   bool blink_ = false;
+  bool reverse_ = false;
   int glyphs_ = 0;
 };
 
@@ -162,6 +182,41 @@ TEST(RenderScreen, EveryFrameBringsTheTerminalToTheScreen) {
       terminal.expectShows(screen);
     }
   }
+}
+
+// A terminal smaller than the screen (a phone's SSH client, a split pane)
+// gets the cells that fit it and nothing beyond; its last row keeps the
+// notice through every frame that follows.
+TEST(RenderScreen, SmallTerminalGetsWhatFitsAndKeepsItsNotice) {
+  const TerminalSize sizes[] = {{60, 20}, {79, 25}, {80, 24}, {20, 5}, {1, 1}, {30, 2}};
+  std::mt19937 random(77);
+  for (const TerminalSize& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    Emulator terminal(size);
+    Screen before, screen;
+    scribble(&screen, &random, 200);
+    terminal.apply(renderScreen(nullptr, screen, size));
+    std::string notice = smallTerminalNotice(size);
+    for (int frame = 0; frame < 10 && !HasFatalFailure(); ++frame) {
+      terminal.expectShows(screen);
+      EXPECT_EQ(terminal.rowText(size.rows).substr(0, notice.size()), notice);
+      before = screen;
+      scribble(&screen, &random, frame % 3 == 0 ? 150 : 3);
+      terminal.apply(renderScreen(&before, screen, size));
+    }
+  }
+}
+
+TEST(RenderScreen, NoticeNamesTheSizeNeededAndFitsItsRow) {
+  EXPECT_EQ(smallTerminalNotice({60, 20}), "VARNO needs 80x25; this terminal is 60x20");
+  EXPECT_EQ(smallTerminalNotice({11, 3}), "VARNO needs");
+  // A terminal with room to spare shows the screen as an 80 by 25 one does.
+  Screen screen;
+  screen.moveTo(80, 25);
+  screen.write("Z");
+  EXPECT_EQ(renderScreen(nullptr, screen, {132, 43}), renderScreen(nullptr, screen));
+  EXPECT_TRUE((TerminalSize{132, 43}.fits()));
+  EXPECT_FALSE((TerminalSize{132, 24}.fits()));
 }
 
 TEST(RenderScreen, AllCodesShowAsGlyphsWithoutControlBytes) {

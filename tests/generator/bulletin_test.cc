@@ -91,6 +91,24 @@ TEST(Bulletin, NegativeNIsShownAndListsNothing) {
   EXPECT_EQ(text.body.find("A.ZIP"), std::string::npos);
 }
 
+// Control bytes of an uploaded file's name are written as "_", in the
+// file's own place; the same bytes in an area name stay.
+TEST(Bulletin, ControlBytesOfFileNamesAreWrittenAsUnderscores) {
+  const struct {
+    std::string fileName, written;
+  } cases[] = {
+      {std::string("A\0B", 3), "A_B"}, {"\x1b[2J\a.ZIP", "_[2J_.ZIP"}, {"\x7f\x1f\x20\x7e", "__ ~"},
+      {"\x80\xFF.ZIP", "\x80\xFF.ZIP"}, {"\r\n", "__"},
+  };
+  for (const auto& c : cases) {
+    BulletinText text = formatBulletin(3, tableOf(3, {{"Hi", "FIRST.ZIP", 9}, {"\x1b[5m\a", c.fileName, 5}}));
+    size_t row = text.body.find(" |10" + c.written + " |02");
+    EXPECT_NE(row, std::string::npos) << c.written;
+    EXPECT_GT(row, text.body.find("FIRST.ZIP")) << "the file keeps its place";
+    EXPECT_NE(text.body.find("\x1b[5m\a"), std::string::npos) << "the area name stays";
+  }
+}
+
 struct BarCase {
   unsigned count, top;
   int cells;
@@ -145,7 +163,7 @@ TEST_F(BulletinFile, ReplacesAnOldBulletinWhoseNameDiffersInCase) {
   EXPECT_NE(bbs.read("varno.asc"), "old bulletin");
 }
 
-TEST_F(BulletinFile, FailureBetweenRowsAndFooterLeavesTheOldBulletin) {
+TEST_F(BulletinFile, FailureBeforeTheCommitLeavesTheOldBulletin) {
   bbs.write("VARNO.ASC", "old bulletin");
   Status status = writeBulletin(dir(), 3, table, [] { return Status{signalStatus(15), "", ""}; });
   EXPECT_EQ(status.code, 128 + 15);

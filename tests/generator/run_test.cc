@@ -107,6 +107,30 @@ TEST_F(RunInProcess, SameFileInTwoAreasKeepsEachAreasName) {
   EXPECT_NE(bulletin.find("Spiele "), std::string::npos);
 }
 
+// The display sees every change as it happens: DONE! first shows when the
+// new bulletin is already on the disk under its name, never while the old
+// one is still there.
+TEST_F(RunInProcess, DoneShowsOnlyOnceTheBulletinIsInPlace) {
+  struct Watcher : Display {
+    explicit Watcher(const bbs::TempDir& board) : board(board) {}
+    void changed(const Screen& screen) override {
+      if (firstDone.empty() && screen.rowText(4).find("DONE!") != std::string::npos) {
+        firstDone = board.read("MISC/VARNO.ASC");
+      }
+    }
+    void flush(const Screen& screen) override { changed(screen); }
+    const bbs::TempDir& board;
+    std::string firstDone;
+  } watcher(bbs);
+  Console watched(nullptr, &watcher);
+  bbs.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES"));
+  configure({"GAMES"});
+  ASSERT_TRUE(run(watched, nullptr, bbs / "VARNO.CFG").ok());
+  EXPECT_NE(watcher.firstDone, "") << "DONE! never shown";
+  EXPECT_NE(watcher.firstDone.find("A.ZIP"), std::string::npos) << watcher.firstDone;
+  EXPECT_EQ(bbs.list("MISC"), std::vector<std::string>{"VARNO.ASC"});
+}
+
 // A signal ends the run with 128 + its number, wherever it is seen. Each
 // case puts a fault just behind the poll it checks, so a poll left out
 // shows as that fault's status instead.
@@ -115,7 +139,6 @@ struct SignalCase {
   int listingRecords;   // in GAMES.DIR
   const char* behind;   // what follows the checked poll: "GAMES", "UTILS" missing, or "PIECE"
   int signalOnPoll;     // the poll that first reports it, from 1
-  bool doneShown;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.what; }
@@ -139,16 +162,16 @@ TEST_P(RunSignal, EndsWith128PlusTheSignalAndLeavesTheBulletin) {
   EXPECT_EQ(polls, c.signalOnPoll) << "the run ends at the first report";
   EXPECT_EQ(bbs.read("MISC/VARNO.ASC"), kOldBulletin);
   EXPECT_EQ(bbs.list("MISC"), std::vector<std::string>{"VARNO.ASC"});
-  EXPECT_EQ(console.screen().rowText(4).find("DONE!") != std::string::npos, c.doneShown);
+  EXPECT_EQ(console.screen().rowText(4).find("DONE!"), std::string::npos) << "no bulletin, no DONE!";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunSignal,
-    testing::Values(SignalCase{"before the first area", 1, "GAMES", 1, false},
-                    SignalCase{"between areas", 1, "UTILS", 2, false},
-                    SignalCase{"within a long listing", 5000, "PIECE", 2, false},
-                    SignalCase{"after the scan", 1, "", 3, false},
-                    SignalCase{"between the bulletin's rows and its footer", 1, "", 4, true}),
+    testing::Values(SignalCase{"before the first area", 1, "GAMES", 1},
+                    SignalCase{"between areas", 1, "UTILS", 2},
+                    SignalCase{"within a long listing", 5000, "PIECE", 2},
+                    SignalCase{"after the scan", 1, "", 3},
+                    SignalCase{"before the bulletin is put into place", 1, "", 4}),
     [](const testing::TestParamInfo<SignalCase>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

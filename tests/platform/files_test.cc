@@ -18,31 +18,14 @@
 #include <vector>
 
 #include "board/records.h"
+#include "tests/helpers/child.h"
 #include "tests/helpers/process.h"
 #include "tests/helpers/temp_dir.h"
 
 namespace {
 
-// Runs body in a forked child (limits, other users) and gives its exit
-// status, or 128 + the signal that ended it. A child that hangs is killed.
-template <typename Body>
-int inChild(Body body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Makes the child another, unprivileged user; false when it cannot.
-bool becomeUnprivileged() {
-  uid_t user = bbs::unprivilegedUser();
-  return user != static_cast<uid_t>(-1) && setgid(user) == 0 && setuid(user) == 0;
-}
+using bbs::becomeUnprivileged;
+using bbs::inChild;
 
 // A temporary BBS tree, the current directory and drive C: pointing at it.
 class Files : public testing::Test {
@@ -136,20 +119,68 @@ TEST_P(MapDosPath, MapsToTheHostPath) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MapDosPath, testing::ValuesIn(kMapCases));
 
-TEST_F(Files, PathsFromTheRootAndDrivesWithoutAVariable) {
+// A path from the root is on the current drive, C:, as on DOS; a drive
+// without a directory of its own does not exist, except C:, which is "/".
+TEST_F(Files, PathsFromTheRootAreOnDriveC) {
   std::string mapped;
-  ASSERT_TRUE(mapDosPath(dosRoot() + "\\RG\\DATA\\FBASES.DAT", &mapped).ok());
+  ASSERT_TRUE(mapDosPath("\\RG\\DATA\\FBASES.DAT", &mapped).ok());
   EXPECT_EQ(mapped, host("rg/data/fbases.dat"));
-  // Drive D: is not set, so it stands for "/".
-  unsetenv("VARNO_DRIVE_D");
-  ASSERT_TRUE(mapDosPath("D:" + dosRoot() + "\\RG\\DATA\\FBASES.DAT", &mapped).ok());
+  ASSERT_TRUE(mapDosPath("\\", &mapped).ok());
+  EXPECT_EQ(mapped, dir_.path());
+  ASSERT_TRUE(mapDosPath("/RG/DATA/", &mapped).ok());
+  EXPECT_EQ(mapped, host("rg/data"));
+  unsetenv("VARNO_DRIVE_C");
+  ASSERT_TRUE(mapDosPath("C:" + dosRoot() + "\\RG\\DATA\\FBASES.DAT", &mapped).ok());
   EXPECT_EQ(mapped, host("rg/data/fbases.dat"));
-  ASSERT_TRUE(mapDosPath("d:\\", &mapped).ok());
-  EXPECT_EQ(mapped, "/");
-  // Set but empty counts as not set.
-  setenv("VARNO_DRIVE_D", "", 1);
-  ASSERT_TRUE(mapDosPath("D:" + dosRoot() + "\\RG", &mapped).ok());
+  ASSERT_TRUE(mapDosPath(dosRoot() + "\\RG", &mapped).ok());
   EXPECT_EQ(mapped, host("rg"));
+  ASSERT_TRUE(mapDosPath("c:\\", &mapped).ok());
+  EXPECT_EQ(mapped, "/");
+}
+
+TEST_F(Files, ADriveWithoutItsVariableDoesNotExist) {
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {  // set but empty counts as not set
+    if (value) setenv("VARNO_DRIVE_D", value, 1);
+    std::string mapped;
+    for (const char* path : {"D:\\", "d:\\", "D:\\NUL", "D:" , "D:\\RG\\DATA\\FBASES.DAT"}) {
+      Status status = mapDosPath(path, &mapped);
+      EXPECT_EQ(status.code, kPathNotFound) << path;
+      EXPECT_EQ(status.dosPath, path);
+    }
+    EXPECT_FALSE(probeFile("D:\\NUL"));
+    std::string contents;
+    EXPECT_EQ(readTextFile("D:\\VARNO.CFG", &contents).code, kPathNotFound);
+    EXPECT_EQ(replaceFile("D:\\VARNO.ASC", "new").code, kPathNotFound);
+  }
+  setenv("VARNO_DRIVE_D", (dir_ / "rg").c_str(), 1);
+  std::string mapped;
+  ASSERT_TRUE(mapDosPath("D:\\DATA\\FBASES.DAT", &mapped).ok());
+  EXPECT_EQ(mapped, host("rg/data/fbases.dat"));
+}
+
+// ".." goes back one name and never above the drive's root.
+TEST_F(Files, DotDotStaysOnItsDrive) {
+  const struct {
+    const char* dosPath;
+    const char* host;
+  } cases[] = {
+      {"C:\\..\\..\\RG\\", "rg"},
+      {"C:\\..", ""},
+      {"\\..\\RG\\DATA\\FBASES.DAT", "rg/data/fbases.dat"},
+      {"C:\\RG\\DATA\\..\\..\\..\\RG\\DATA\\FBASES.DAT", "rg/data/fbases.dat"},
+      {"C:\\RG\\.\\DATA\\..\\DATA\\GAMES.DIR", "rg/data/Games.DIR"},
+      {"C:..\\RG", "rg"},
+  };
+  for (const auto& c : cases) {
+    std::string mapped;
+    ASSERT_TRUE(mapDosPath(c.dosPath, &mapped).ok()) << c.dosPath;
+    EXPECT_EQ(mapped, *c.host ? host(c.host) : dir_.path()) << c.dosPath;
+  }
+  std::string mapped;
+  EXPECT_EQ(mapDosPath("C:\\..\\..\\NOPE\\X", &mapped).code, kPathNotFound);
+  EXPECT_EQ(mapped, host("NOPE/X"));
+  ASSERT_TRUE(replaceFile("C:\\..\\..\\VARNO.ASC", "new").ok());
+  EXPECT_EQ(dir_.read("VARNO.ASC"), "new");
 }
 
 TEST_F(Files, ADriveWhoseDirectoryIsMissingIsAMissingPath) {
@@ -203,7 +234,8 @@ TEST_F(Files, TextFileTellsAFailedOpenFromAFailedRead) {
 TEST_F(Files, TheErrorLineNamesNumberMeaningAndBothPaths) {
   RecordFile file;
   Status status = file.open("C:\\RG\\DATA\\\\MISSING.DAT", kAreaRecordSize);
-  EXPECT_EQ(status.message("varno"), "varno: error 2 (file not found): C:\\RG\\DATA\\\\MISSING.DAT (" +
+  // The DOS path as the sysop would type it, the host path exact.
+  EXPECT_EQ(status.message("varno"), "varno: error 2 (file not found): C:\\RG\\DATA\\MISSING.DAT (" +
                                          host("rg/data/MISSING.DAT") + ")");
   const struct {
     int code;
@@ -381,13 +413,14 @@ mode_t modeOf(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// Never a set-uid or set-gid bit: a bulletin is no program.
 TEST_F(Files, ReplacementKeepsTheOldPermissionBits) {
-  for (mode_t mode : {0640, 0444, 0604}) {
+  for (mode_t mode : {0640, 0604, 0620, 04755, 02775, 06777}) {
     dir_.write("bull/VARNO.ASC", "old bulletin");
     chmod((dir_ / "bull/VARNO.ASC").c_str(), mode);
     ASSERT_TRUE(replaceFile("C:\\BULL\\VARNO.ASC", "new bulletin").ok());
     EXPECT_EQ(dir_.read("bull/VARNO.ASC"), "new bulletin");
-    EXPECT_EQ(modeOf(dir_ / "bull/VARNO.ASC"), mode);
+    EXPECT_EQ(modeOf(dir_ / "bull/VARNO.ASC"), mode & 0777);
     EXPECT_EQ(dir_.list("bull"), std::vector<std::string>{"VARNO.ASC"});
   }
 }
@@ -473,7 +506,7 @@ TEST_F(ReplacementFailure, AbandonedOrNeverCommitted) {
     ReplacementFile file;
     ASSERT_TRUE(file.create("C:\\BULL\\VARNO.ASC").ok());
     ASSERT_TRUE(file.write(std::string(100000, 'n')).ok());
-    EXPECT_EQ(dir_.list("bull").size(), 2u) << "the new file is written beside the old";
+    EXPECT_EQ(dir_.list("bull").size(), 1u) << "the new file has no name until it is whole";
   }
   expectUntouched();
   ReplacementFile file;
@@ -502,17 +535,25 @@ TEST_F(ReplacementFailure, AFileSizeLimitIsAWriteError) {
   }
 }
 
+// In a directory that may not be written a file we may write is rewritten
+// in place; one we may not write stays as it is.
 TEST_F(ReplacementFailure, ADirectoryThatMayNotBeWritten) {
   if (bbs::unprivilegedUser() == static_cast<uid_t>(-1)) GTEST_SKIP() << "needs root to drop to another user";
   chmod(dir_.path().c_str(), 0755);
   chmod((dir_ / "bull").c_str(), 0755);
-  chmod((dir_ / "bull/VARNO.ASC").c_str(), 0666);
+  dir_.write("bull/OTHER.ASC", "other");
+  chmod((dir_ / "bull/VARNO.ASC").c_str(), 0640);
+  chmod((dir_ / "bull/OTHER.ASC").c_str(), 0666);
   int result = inChild([] {
     if (!becomeUnprivileged()) return 90;
+    if (replaceFile("C:\\BULL\\OTHER.ASC", "rewritten").code != kOk) return 91;
+    if (replaceFile("C:\\BULL\\NEW.ASC", "new").code != kAccessDenied) return 92;
     return replaceFile("C:\\BULL\\VARNO.ASC", "new").code;
   });
   EXPECT_EQ(result, kAccessDenied);
-  chmod((dir_ / "bull/VARNO.ASC").c_str(), 0640);
+  EXPECT_EQ(dir_.read("bull/OTHER.ASC"), "rewritten");
+  EXPECT_EQ(modeOf(dir_ / "bull/OTHER.ASC"), 0666u);
+  std::remove((dir_ / "bull/OTHER.ASC").c_str());
   expectUntouched();
 }
 

@@ -28,9 +28,9 @@ class ConfigEndToEnd : public ::testing::Test {
     bbs.makeDirectory("work");
   }
 
-  bool start() {
+  bool start(int columns = 80, int rows = 25) {
     return tmux.start(TmuxSession::quote(bbs::programPath("varnocfg")), bbs / "work",
-                      {"VARNO_DRIVE_C=" + bbs.path()});
+                      {"VARNO_DRIVE_C=" + bbs.path()}, columns, rows);
   }
   // Sends keys, then waits for the screen to show `text`.
   void keys(const std::vector<std::string>& names, const std::string& text) {
@@ -125,6 +125,44 @@ TEST_F(ConfigEndToEnd, PageDownQuitsAndLeavesTheFile) {
   ASSERT_TRUE(tmux.waitForExit()) << tmux.screenText();
   EXPECT_EQ(tmux.exitStatus(), 0);
   EXPECT_EQ(bbs.read("work/VARNO.CFG"), config);
+}
+
+// The first `count` characters of a UTF-8 row, trailing blanks removed.
+std::string firstCharacters(const std::string& row, size_t count) {
+  size_t end = 0;
+  for (size_t characters = 0; end < row.size() && characters < count; ++characters) {
+    do ++end;
+    while (end < row.size() && (static_cast<unsigned char>(row[end]) & 0xC0) == 0x80);
+  }
+  std::string cut = row.substr(0, end);
+  cut.erase(cut.find_last_not_of(' ') + 1);
+  return cut;
+}
+
+// In a 60 by 20 pane the area screen shows its first 19 rows cut at column
+// 60, as they stand on a full screen: nothing wrapped, nothing scrolled.
+// The last row says what is needed; grown back, the pane shows it all.
+TEST_F(ConfigEndToEnd, SmallTerminalShowsWhatFitsUntilItGrowsBack) {
+  bbs.write("work/VARNO.CFG", "C:\\RG\\DATA\\\r\nC:\\RG\\MISC\\\r\n10\r\nA2");
+  ASSERT_TRUE(start(60, 20));
+  ASSERT_TRUE(tmux.waitForText("VARNO needs 80x25")) << tmux.screenText();
+  keys({"d"}, "■ A2");
+  std::vector<std::string> small = tmux.rows();
+  auto [column, row] = tmux.cursor();
+  EXPECT_LE(column, 60);
+  EXPECT_LE(row, 20);
+
+  tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.waitForText("[ ENTER to Toggle")) << tmux.screenText();
+  std::vector<std::string> full = tmux.rows();
+  for (int i = 0; i < 19; ++i) EXPECT_EQ(small[i], firstCharacters(full[i], 60)) << "row " << i + 1;
+  EXPECT_EQ(small[19], "VARNO needs 80x25; this terminal is 60x20");
+  EXPECT_EQ(full[19], "  A20          : Area 20");
+  EXPECT_EQ(tmux.screenText().find("VARNO needs"), std::string::npos) << tmux.screenText();
+  keys({"Escape"}, "S) Save and Quit");
+  keys({"q"}, "Aborting...");
+  ASSERT_TRUE(tmux.waitForExit()) << tmux.screenText();
+  EXPECT_EQ(tmux.exitStatus(), 0);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(ConfigProcessTest, FailedLoadEndsWithItsNumber) {
   bbs.write("VARNO.CFG", kOldConfig);
   bbs::ProcessResult r = run("dS");
   EXPECT_EQ(r.exitStatus, 100);
-  EXPECT_EQ(r.err.rfind("varnocfg: error 100 (disk read error): DATA\\\\FBASES.DAT", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("varnocfg: error 100 (disk read error): DATA\\FBASES.DAT", 0), 0u) << r.err;
   EXPECT_EQ(bbs.read("VARNO.CFG"), kOldConfig);
 }
 

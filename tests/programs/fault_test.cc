@@ -62,6 +62,15 @@ using Setup = std::function<void(const bbs::TempDir&)>;
 
 void removeAll(const bbs::TempDir& dir, const char* relative) { fs::remove_all(dir / relative); }
 void changeMode(const bbs::TempDir& dir, const char* relative, mode_t mode) { chmod((dir / relative).c_str(), mode); }
+void makeLink(const bbs::TempDir& dir, const char* relative, const std::string& target) {
+  fs::remove_all(dir / relative);
+  symlink(target.c_str(), (dir / relative).c_str());
+}
+// A link put there by another user: owned by them.
+void plantLink(const bbs::TempDir& dir, const char* relative, const std::string& target) {
+  makeLink(dir, relative, target);
+  lchown((dir / relative).c_str(), bbs::unprivilegedUser(), bbs::unprivilegedUser());
+}
 void appendBytes(const bbs::TempDir& dir, const char* relative, size_t count) {
   dir.write(relative, dir.read(relative) + std::string(count, 'x'));
 }
@@ -80,6 +89,7 @@ struct FaultCase {
   std::vector<const char*> screenLacks = {};
   const char* changes = nullptr;        // the one file that may change
   bool diskFull = false;                // the board lies on a full disk
+  bool asRoot = false;                  // needs root's rights (links of another user)
 };
 
 std::string caseName(const testing::TestParamInfo<FaultCase>& info) { return info.param.name; }
@@ -107,7 +117,9 @@ constexpr bool kSanitized = false;
 TEST_P(FaultTest, EndsRightAndKeepsTheFiles) {
   const FaultCase& c = GetParam();
   if (c.openFilesLimit >= 0 && kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own";
-  if (c.unprivileged && bbs::unprivilegedUser() == static_cast<uid_t>(-1)) GTEST_SKIP() << "needs root to drop to a user";
+  if ((c.unprivileged || c.asRoot) && bbs::unprivilegedUser() == static_cast<uid_t>(-1)) {
+    GTEST_SKIP() << "needs root to drop to a user or to give a link away";
+  }
   bbs::TempDir dir;
   if (c.diskFull && !mountSmallDisk(dir)) GTEST_SKIP() << "cannot mount a tmpfs here";
   struct Unmount {
@@ -154,30 +166,60 @@ TEST_P(FaultTest, EndsRightAndKeepsTheFiles) {
 const FaultCase kGeneratorFaults[] = {
     {.name = "NothingWrong", .program = "varno", .screenShows = {"DONE!"}, .changes = "MISC/VARNO.ASC"},
     {.name = "ConfigMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "VARNO.CFG"); },
+     .errorFragment = "varno: warning: VARNO.CFG not found in /",
      .screenShows = {"VARNO.CFG Not Found!", "Please run VARNOCFG.EXE to create configuration file..."},
      .screenLacks = {"Varno v1.00"}},
     {.name = "ConfigIsDirectory", .program = "varno", .setup = [](auto& d) { d.replaceByDirectory("VARNO.CFG"); },
-     .screenShows = {"VARNO.CFG Not Found!"}},
+     .errorFragment = "varno: warning: VARNO.CFG not found in /", .screenShows = {"VARNO.CFG Not Found!"}},
     {.name = "ConfigUnreadable", .program = "varno", .setup = [](auto& d) { changeMode(d, "VARNO.CFG", 0); },
-     .unprivileged = true, .screenShows = {"VARNO.CFG Not Found!"}},
+     .unprivileged = true, .errorFragment = "varno: warning: VARNO.CFG not found in /",
+     .screenShows = {"VARNO.CFG Not Found!"}},
     {.name = "MalformedNumber", .program = "varno",
      .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "1O", kSelected)); },
      .status = 106, .errorFragment = "error 106 (invalid numeric format): VARNO.CFG"},
     {.name = "DataDirectoryMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "DATA"); },
-     .status = 3, .errorFragment = "error 3 (path not found): DATA\\\\FBASES.DAT",
+     .status = 3, .errorFragment = "error 3 (path not found): DATA\\FBASES.DAT",
      .screenShows = {"Varno v1.00"}, .screenLacks = {"Scanning"}},
     {.name = "DataPathIsFile", .program = "varno",
      .setup = [](auto& d) { removeAll(d, "DATA"); d.write("DATA", "a file"); },
      .status = 3, .errorFragment = "error 3 (path not found)"},
     {.name = "AreaBaseMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "DATA/FBASES.DAT"); },
-     .status = 2, .errorFragment = "error 2 (file not found): DATA\\\\FBASES.DAT", .screenLacks = {"Scanning"}},
+     .status = 2, .errorFragment = "error 2 (file not found): DATA\\FBASES.DAT", .screenLacks = {"Scanning"}},
     {.name = "AreaBaseIsDirectory", .program = "varno",
      .setup = [](auto& d) { d.replaceByDirectory("DATA/FBASES.DAT"); },
-     .status = 5, .errorFragment = "error 5 (access denied): DATA\\\\FBASES.DAT"},
+     .status = 5, .errorFragment = "error 5 (access denied): DATA\\FBASES.DAT"},
     {.name = "AreaBaseUnreadable", .program = "varno", .setup = [](auto& d) { changeMode(d, "DATA/FBASES.DAT", 0); },
-     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): DATA\\\\FBASES.DAT"},
+     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): DATA\\FBASES.DAT"},
+    {.name = "ConfigIsDevice", .program = "varno", .setup = [](auto& d) { makeLink(d, "VARNO.CFG", "/dev/zero"); },
+     .errorFragment = "warning: VARNO.CFG not found", .screenShows = {"VARNO.CFG Not Found!"}},
+    {.name = "ConfigIsFifo", .program = "varno",
+     .setup = [](auto& d) { removeAll(d, "VARNO.CFG"); mkfifo((d / "VARNO.CFG").c_str(), 0666); },
+     .errorFragment = "warning: VARNO.CFG not found", .screenShows = {"VARNO.CFG Not Found!"}},
+    {.name = "AreaBaseIsNullDevice", .program = "varno",
+     .setup = [](auto& d) { makeLink(d, "DATA/FBASES.DAT", "/dev/null"); },
+     .status = 5, .errorFragment = "error 5 (access denied): DATA\\FBASES.DAT", .screenLacks = {"Scanning"}},
+    {.name = "ListingIsDevice", .program = "varno",
+     .setup = [](auto& d) { makeLink(d, "DATA/MIDDLE.DIR", "/dev/zero"); },
+     .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR", .screenLacks = {"MIDDLE"}},
+    // Root's nightly run: another user's link to a root-only file is not
+    // followed, and the line names the link.
+    {.name = "ListingLinkedByAnotherUser", .program = "varno", .setup = [](auto& d) {
+       d.write("ROOT/SECRET", bbs::dirRecord("SECRET.KEY", 9000));
+       changeMode(d, "ROOT/SECRET", 0600);
+       plantLink(d, "DATA/MIDDLE.DIR", d / "ROOT/SECRET");
+     }, .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR", .screenLacks = {"SECRET"},
+     .asRoot = true},
+    {.name = "DataDirectoryLinkedByAnotherUser", .program = "varno", .setup = [](auto& d) {
+       fs::rename(d / "DATA", d / "REAL");
+       plantLink(d, "DATA", "REAL");
+     }, .status = 5, .errorFragment = "/DATA)", .screenLacks = {"Scanning"}, .asRoot = true},
+    {.name = "ListingLinkOfItsOwner", .program = "varno", .setup = [](auto& d) {
+       d.write("USER/MIDDLE.DIR", bbs::dirRecord("QMODEM.ZIP", 321));
+       lchown((d / "USER/MIDDLE.DIR").c_str(), bbs::unprivilegedUser(), bbs::unprivilegedUser());
+       plantLink(d, "DATA/MIDDLE.DIR", "../USER/MIDDLE.DIR");
+     }, .screenShows = {"DONE!"}, .changes = "MISC/VARNO.ASC", .asRoot = true},
     {.name = "AreaBaseShortRecord", .program = "varno", .setup = [](auto& d) { appendBytes(d, "DATA/FBASES.DAT", 100); },
-     .status = 100, .errorFragment = "error 100 (disk read error): DATA\\\\FBASES.DAT",
+     .status = 100, .errorFragment = "error 100 (disk read error): DATA\\FBASES.DAT",
      .screenShows = {"Scanning LAST.DIR"}},
     {.name = "RecordFilesReadOnly", .program = "varno", .setup = [](auto& d) {
        for (const char* f : {"DATA/FBASES.DAT", "DATA/FIRST.DIR", "DATA/MIDDLE.DIR", "DATA/LAST.DIR"}) changeMode(d, f, 0444);
@@ -206,15 +248,47 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "BulletinDirectoryMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "MISC"); },
      .status = 3, .errorFragment = "error 3 (path not found): MISC\\VARNO.ASC",
      .screenShows = {"Scanning LAST.DIR"}, .screenLacks = {"DONE!"}},
+    // A BBS's own text directory: the bulletin is rewritten in place.
     {.name = "BulletinDirectoryReadOnly", .program = "varno", .setup = [](auto& d) { changeMode(d, "MISC", 0555); },
+     .unprivileged = true, .screenShows = {"DONE!"}, .changes = "MISC/VARNO.ASC"},
+    {.name = "BulletinReadOnlyInReadOnlyDirectory", .program = "varno",
+     .setup = [](auto& d) { changeMode(d, "MISC", 0555); changeMode(d, "MISC/VARNO.ASC", 0444); },
      .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+    {.name = "BulletinReadOnly", .program = "varno", .setup = [](auto& d) { changeMode(d, "MISC/VARNO.ASC", 0444); },
+     .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+    {.name = "BulletinReadOnlyOrdinaryUser", .program = "varno",
+     .setup = [](auto& d) { changeMode(d, "MISC/VARNO.ASC", 0444); },
+     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+    // The link stays; the file the BBS shows gets the bulletin.
+    {.name = "BulletinIsLink", .program = "varno", .setup = [](auto& d) {
+       d.write("TEXT/BULLETIN.ASC", kPreviousBulletin);
+       makeLink(d, "MISC/VARNO.ASC", "../TEXT/BULLETIN.ASC");
+     }, .screenShows = {"DONE!"}, .changes = "TEXT/BULLETIN.ASC"},
+    {.name = "BulletinLinkToNullDevice", .program = "varno",
+     .setup = [](auto& d) { makeLink(d, "MISC/VARNO.ASC", "/dev/null"); },
+     .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+    {.name = "BulletinLinkPlantedByAnotherUser", .program = "varno", .setup = [](auto& d) {
+       changeMode(d, "MISC", 01777);
+       plantLink(d, "MISC/VARNO.ASC", "/dev/null");
+     }, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC", .asRoot = true},
+    {.name = "BulletinLinkPlantedToASetUidProgram", .program = "varno", .setup = [](auto& d) {
+       changeMode(d, "MISC", 01777);
+       d.write("MISC/MINE.ASC", "a set-uid program");
+       lchown((d / "MISC/MINE.ASC").c_str(), 0, 0);
+       chmod((d / "MISC/MINE.ASC").c_str(), 04755);
+       plantLink(d, "MISC/VARNO.ASC", "MINE.ASC");
+     }, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC", .asRoot = true},
     {.name = "BulletinIsDirectory", .program = "varno",
      .setup = [](auto& d) { d.replaceByDirectory("MISC/VARNO.ASC"); },
      .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+    // The bulletin's bytes go out when it is committed: the screen must
+    // still show the scanning state, not DONE!, above the error line.
     {.name = "BulletinFileSizeLimit", .program = "varno", .fileSizeLimit = 200,
-     .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC"},
+     .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC",
+     .screenShows = {"Scanning LAST.DIR"}, .screenLacks = {"DONE!"}},
     {.name = "BulletinDiskFull", .program = "varno",
-     .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC", .diskFull = true},
+     .status = 101, .errorFragment = "error 101 (disk write error): MISC\\VARNO.ASC",
+     .screenShows = {"Scanning LAST.DIR"}, .screenLacks = {"DONE!"}, .diskFull = true},
 };
 
 // varnocfg takes its keys from standard input; the end of the input ends
@@ -232,9 +306,22 @@ const FaultCase kConfigProgramFaults[] = {
     {.name = "CfgSaveDiskFull", .program = "varnocfg", .keys = "S",
      .status = 101, .errorFragment = "error 101 (disk write error): VARNO.CFG", .screenShows = {"SAVE FAILED!"},
      .diskFull = true},
-    {.name = "CfgSaveDirectoryReadOnly", .program = "varnocfg",
-     .setup = [](auto& d) { changeMode(d, "", 0555); }, .keys = "S", .unprivileged = true,
-     .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenShows = {"SAVE FAILED!"}},
+    {.name = "CfgSaveDirectoryReadOnly", .program = "varnocfg", .setup = [](auto& d) {
+       d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "+10", kSelected));
+       changeMode(d, "", 0555);
+     }, .keys = "S", .unprivileged = true, .screenShows = {"Saving VARNO.CFG..."}, .changes = "VARNO.CFG"},
+    {.name = "CfgSaveReadOnlyInReadOnlyDirectory", .program = "varnocfg",
+     .setup = [](auto& d) { changeMode(d, "VARNO.CFG", 0644); changeMode(d, "", 0555); }, .keys = "S",
+     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG",
+     .screenShows = {"SAVE FAILED!"}},
+    {.name = "CfgSaveReadOnly", .program = "varnocfg", .setup = [](auto& d) { changeMode(d, "VARNO.CFG", 0444); },
+     .keys = "S", .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenShows = {"SAVE FAILED!"}},
+    {.name = "CfgSaveThroughLink", .program = "varnocfg", .setup = [](auto& d) {
+       d.write("CONF/VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "+10", kSelected));
+       makeLink(d, "VARNO.CFG", "CONF/VARNO.CFG");
+     }, .keys = "S", .screenShows = {"Saving VARNO.CFG..."}, .changes = "CONF/VARNO.CFG"},
+    {.name = "CfgConfigIsDevice", .program = "varnocfg", .setup = [](auto& d) { makeLink(d, "VARNO.CFG", "/dev/zero"); },
+     .keys = "Q", .screenShows = {"Aborting..."}},
     {.name = "CfgSaveOverDirectory", .program = "varnocfg",
      .setup = [](auto& d) { d.replaceByDirectory("VARNO.CFG"); }, .keys = "S",
      .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenShows = {"SAVE FAILED!"}},
@@ -251,7 +338,7 @@ const FaultCase kConfigProgramFaults[] = {
      .screenShows = {"Middle area"}},
     {.name = "CfgLoadAreaBaseShortRecord", .program = "varnocfg",
      .setup = [](auto& d) { appendBytes(d, "DATA/FBASES.DAT", 236); }, .keys = "D",
-     .status = 100, .errorFragment = "error 100 (disk read error): DATA\\\\FBASES.DAT"},
+     .status = 100, .errorFragment = "error 100 (disk read error): DATA\\FBASES.DAT"},
     {.name = "CfgLoadMalformedNumber", .program = "varnocfg",
      .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "ten", kSelected)); },
      .keys = "D", .status = 106, .errorFragment = "error 106 (invalid numeric format): VARNO.CFG"},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,16 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
     Statuses, GeneratorFailure,
     testing::Values(
         FailureCase{"FBASES.DAT missing", [](bbs::TempDir& b) { unlink((b / "DATA/FBASES.DAT").c_str()); },
-                    2, "DATA\\\\FBASES.DAT", "DATA/FBASES.DAT"},
+                    2, "DATA\\FBASES.DAT", "DATA/FBASES.DAT"},
         FailureCase{"data directory missing", [](bbs::TempDir& b) { writeConfig(b, "NODATA", "10"); },
-                    3, "NODATA\\\\FBASES.DAT", "NODATA/FBASES.DAT"},
+                    3, "NODATA\\FBASES.DAT", "NODATA/FBASES.DAT"},
         FailureCase{"FBASES.DAT is a directory",
                     [](bbs::TempDir& b) { b.replaceByDirectory("DATA/FBASES.DAT"); },
-                    5, "DATA\\\\FBASES.DAT", "DATA/FBASES.DAT"},
+                    5, "DATA\\FBASES.DAT", "DATA/FBASES.DAT"},
         FailureCase{"a .DIR is a directory", [](bbs::TempDir& b) { b.replaceByDirectory("DATA/UTILS.DIR"); },
                     5, "DATA\\UTILS.DIR", "DATA/UTILS.DIR"},
         FailureCase{"FBASES.DAT unreadable", [](bbs::TempDir& b) { chmod((b / "DATA/FBASES.DAT").c_str(), 0); },
-                    5, "DATA\\\\FBASES.DAT", "DATA/FBASES.DAT", -1, true},
+                    5, "DATA\\FBASES.DAT", "DATA/FBASES.DAT", -1, true},
         FailureCase{"malformed number", [](bbs::TempDir& b) { writeConfig(b, "DATA", "1x"); },
                     106, "VARNO.CFG", "VARNO.CFG"},
         // Opens as a regular file, but reading its first bytes fails: it is
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       b.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES") +
                                                      bbs::areaRecord("Utils", "UTILS") + std::string(5, 'x'));
                     },
-                    100, "DATA\\\\FBASES.DAT", "DATA/FBASES.DAT"},
+                    100, "DATA\\FBASES.DAT", "DATA/FBASES.DAT"},
         FailureCase{"a .DIR not a whole number of records",
                     [](bbs::TempDir& b) { b.write("DATA/UTILS.DIR", bbs::dirRecord("A.ZIP", 5) + "x"); },
                     100, "DATA\\UTILS.DIR", "DATA/UTILS.DIR"},
@@ -229,7 +230,9 @@ TEST_P(GeneratorMissingConfig, ShowsTheMessageAndEndsWith0) {
   }
   bbs::ProcessResult r = runVarno(options);
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.err, "");
+  // The mail of a nightly job says it too, naming the directory searched.
+  EXPECT_EQ(r.err, "varno: warning: VARNO.CFG not found in " + std::filesystem::canonical(bbs.path()).string() +
+                       "; nothing was scanned and the bulletin stays as it was (run varnocfg there and save)\n");
   EXPECT_EQ(r.out, "VARNO.CFG Not Found!\n\nPlease run VARNOCFG.EXE to create configuration file...\n");
   expectOldBulletinIntact();
 }

@@ -161,21 +161,27 @@ TEST(HostileNames, AreaScreenShowsThemAsGlyphs) {
   EXPECT_EQ(dir.read("VARNO.CFG"), config);
 }
 
-// Area and file names go into the bulletin byte for byte, NUL and line ends
-// included: the BBS that shows the bulletin decides what they mean.
-TEST(HostileNames, BulletinCarriesThemUnchanged) {
-  const std::vector<std::pair<std::string, std::string>> names = {
-      {std::string("NUL\0BEL\a CR\rLF\n|", 17), std::string("\0\a\r\n|", 5)},
-      {"\x1b]0;title\x07|10Evil", "\x1b[2J.ZIP"},
-      {"Ends in a pipe|", "PIPE|"},
+// Area names, the sysop's own text, go into the bulletin byte for byte, NUL
+// and line ends included: the BBS that shows the bulletin decides what they
+// mean. File names come from uploads; their control bytes (0-31, 127),
+// which no DOS name holds, are written as "_".
+TEST(HostileNames, BulletinCarriesAreaNamesUnchangedAndFileNamesWithoutControlBytes) {
+  struct Names {
+    std::string areaName, fileName, fileNameWritten;
+  };
+  const std::vector<Names> names = {
+      {std::string("NUL\0BEL\a CR\rLF\n|", 17), std::string("\0\a\r\n|", 5), "____|"},
+      {"\x1b]0;title\x07|10Evil", "\x1b[2J.ZIP", "_[2J.ZIP"},
+      {"Ends in a pipe|", "PIPE|", "PIPE|"},
+      {"Cp437 \xB0\xDB", "DEL\x7f\x80\xFF\x1f", "DEL_\x80\xFF_"},
   };
   bbs::TempDir dir;
   std::string areas;
   std::vector<std::string> selected;
   for (size_t i = 0; i < names.size(); ++i) {
     std::string listName = "AREA" + std::to_string(i);
-    areas += bbs::areaRecord(names[i].first, listName);
-    dir.write("DATA/" + listName + ".DIR", bbs::dirRecord(names[i].second, static_cast<uint16_t>(100 + i)));
+    areas += bbs::areaRecord(names[i].areaName, listName);
+    dir.write("DATA/" + listName + ".DIR", bbs::dirRecord(names[i].fileName, static_cast<uint16_t>(100 + i)));
     selected.push_back(listName);
   }
   dir.write("DATA/FBASES.DAT", areas);
@@ -186,9 +192,13 @@ TEST(HostileNames, BulletinCarriesThemUnchanged) {
   bbs::ProcessResult result = bbs::runProgram("varno", options);
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   std::string bulletin = dir.read("DATA/VARNO.ASC");
-  for (const auto& [areaName, fileName] : names) {
-    EXPECT_NE(bulletin.find(areaName), std::string::npos) << "area name not carried unchanged";
-    EXPECT_NE(bulletin.find(" |10" + fileName + " |02"), std::string::npos) << "file name not carried unchanged";
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_NE(bulletin.find(names[i].areaName), std::string::npos) << "area name not carried unchanged";
+    EXPECT_NE(bulletin.find(" |10" + names[i].fileNameWritten + " |02"), std::string::npos) << i;
+  }
+  // Each file keeps its place: the highest count first.
+  for (size_t i = 1; i < names.size(); ++i) {
+    EXPECT_LT(bulletin.find(names[i].fileNameWritten), bulletin.find(names[i - 1].fileNameWritten)) << i;
   }
 }
 

@@ -63,6 +63,27 @@ TEST_F(InstallLayout, PutsTheExamplesBesideTheGuide) {
             bbs::readFile(std::string(VARNO_SOURCE_DIR) + "/docs/examples/varno.timer"));
 }
 
+// make uninstall takes away every file the installation laid out and
+// VARNO's own directories, and nothing that was there beside them.
+TEST_F(InstallLayout, UninstallRemovesExactlyWhatInstallLaidOut) {
+  dest.write("usr/bin/other", "another program's");
+  dest.write("usr/share/doc/other/README", "another package's");
+  bbs::ProcessOptions options;
+  options.arguments = {std::string(VARNO_SOURCE_DIR) + "/tools/uninstall.sh", VARNO_BIN_DIR, "/usr"};
+  options.environment = {{"DESTDIR", dest.path()}};
+  options.timeoutSeconds = 60;
+  bbs::ProcessResult run = bbs::runProgram("/bin/bash", options);
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  for (const char* gone : {"usr/bin/varno", "usr/bin/varnocfg", "usr/bin/varnoview",
+                           "usr/share/man/man1/varno.1.gz", "usr/share/man/man5/varno.cfg.5.gz",
+                           "usr/share/doc/varno"}) {
+    EXPECT_FALSE(dest.exists(gone)) << gone;
+  }
+  EXPECT_EQ(dest.read("usr/bin/other"), "another program's");
+  EXPECT_EQ(dest.read("usr/share/doc/other/README"), "another package's");
+  EXPECT_TRUE(dest.exists("usr/share/man/man1"));
+}
+
 // systemd-analyze reads the units as systemd would, with the service's
 // program at the place it was installed to.
 TEST_F(InstallLayout, SystemdTakesTheExampleUnits) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/bulletin_view.h"
 #include "board/config_file.h"
 #include "board/records.h"
 #include "tests/helpers/process.h"
@@ -71,9 +72,11 @@ TEST(Mkbbs, WritesTheAskedBoardAndSelectsEveryArea) {
     names.emplace_back(area.listName.view());
   }
   EXPECT_EQ(listNames.size(), 30u) << "list names must be unique";
+  // As the BBS stores them: the stem padded with blanks to eight, 8.3 in 12.
   for (const std::string& name : board.fileNames) {
-    size_t dot = name.find('.');
-    EXPECT_TRUE(dot != std::string::npos && dot >= 1 && dot <= 8 && name.size() - dot <= 4) << name;
+    EXPECT_EQ(name.size(), 12u) << name;
+    EXPECT_EQ(name.find('.'), 8u) << name;
+    EXPECT_NE(name[0], ' ') << name;
   }
   EXPECT_EQ(board.config, formatConfig(".\\", ".\\", 12, names));
 }
@@ -129,12 +132,35 @@ TEST(Mkbbs, BoardRunsWithTheDefaultPaths) {
   EXPECT_NE(bulletin.find("Top |125 |11Downloads"), std::string::npos);
 }
 
+// The demo's bulletin shows the frame of the real board: with every name 12
+// characters, each row of the table is as wide as its top and bottom lines.
+TEST(Mkbbs, DemoBulletinRowsAreAllOfOneWidth) {
+  bbs::TempDir dir;
+  ASSERT_EQ(mkbbs("--areas 12 --files 200 --seed 9 --top 99 " + dir.path()), 0);
+  bbs::ProcessOptions options;
+  options.directory = dir.path();
+  ASSERT_EQ(bbs::runProgram("varno", options).exitStatus, 0);
+  std::string bulletin = dir.read("VARNO.ASC");
+  ASSERT_NE(bulletin.find("   ."), std::string::npos) << "no short name to pad among the rows";
+  std::istringstream lines(renderTerminal(layoutBulletin(bulletin), false));
+  std::vector<size_t> widths;
+  for (std::string line; std::getline(lines, line);) {
+    size_t glyphs = 0;
+    for (unsigned char c : line) glyphs += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
+    if (line.find("\u2502") != std::string::npos || line.find("\u2500") != std::string::npos) {
+      widths.push_back(glyphs);
+    }
+  }
+  ASSERT_EQ(widths.size(), 99u + 2);  // the rows between the top and bottom lines
+  for (size_t i = 1; i < widths.size(); ++i) EXPECT_EQ(widths[i], widths[0]) << "line " << i;
+}
+
 TEST(Mkbbs, RefusesBadArguments) {
   bbs::TempDir dir;
   for (const std::string& arguments :
        {std::string(""), std::string("--areas"), "--areas -1 " + dir.path(), "--files x " + dir.path(),
         "--top 40000 " + dir.path(), "--what " + dir.path(), dir.path() + " second"}) {
-    EXPECT_EQ(mkbbs(arguments), 2) << arguments;
+    EXPECT_EQ(mkbbs(arguments), 64) << arguments;
   }
   EXPECT_FALSE(dir.exists("FBASES.DAT"));
 }

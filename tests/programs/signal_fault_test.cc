@@ -108,7 +108,10 @@ TEST_P(SignalTest, EndsAtOnceAndLeavesEverythingAsItWas) {
   int status = child.wait(10);
 
   EXPECT_EQ(status, 128 + c.signal) << child.errors();
-  EXPECT_LE(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
+  // Standard error is a pipe that outlives the terminal: the line is there
+  // after a hang-up too, and for the menu as for the generator.
+  EXPECT_EQ(child.errors(), std::string(c.program) + ": error " + std::to_string(128 + c.signal) +
+                                " (stopped by a signal)\n");
   // A terminal that is gone takes no modes any more.
   if (!c.closeTerminal) {
     EXPECT_TRUE(child.modesAsAtStart()) << "terminal modes not restored";
@@ -127,6 +130,87 @@ const SignalCase kSignalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, SignalTest, testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// kill -9 while the new VARNO.ASC or VARNO.CFG is being written: the program
+// runs in slices until it stands still holding the new file open in the
+// directory of the file it replaces, while no temporary name stands there,
+// then is killed. The new file has no name until it is whole (the kernel
+// shows it as "#inode (deleted)"), so what stays is the old file or the
+// whole new one, and no other name. A new file made with a name (as before
+// O_TMPFILE) is never caught, which fails the test.
+struct KillCase {
+  const char* name;
+  const char* program;
+  const char* keys;       // typed once the menu is up
+  const char* replaced;   // relative to the board
+};
+
+class KillTest : public testing::TestWithParam<KillCase> {};
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(KillTest, LeavesTheOldFileAndNothingElse) {
+  const KillCase& c = GetParam();
+  bbs::TempDir dir;
+  std::vector<std::string> names;
+  std::string areas;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("A" + std::to_string(i));
+    areas += bbs::areaRecord("Area " + std::to_string(i), names.back());
+    dir.write("DATA/" + names.back() + ".DIR", bbs::dirRecord("F" + std::to_string(i) + ".ZIP", 100 + i));
+  }
+  dir.write("DATA/FBASES.DAT", areas);
+  dir.write("MISC/VARNO.ASC", kPreviousBulletin);
+  dir.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "+10", names));
+  std::string old = dir.read(c.replaced);
+  std::vector<std::string> before = treeNames(dir);
+  std::string whole;  // what a run that is not killed writes
+  {
+    PtyChild child;
+    ASSERT_TRUE(child.start(bbs::programPath(c.program), dir.path()));
+    if (*c.keys) child.type(c.keys);
+    ASSERT_EQ(child.wait(20), 0) << child.errors();
+    whole = dir.read(c.replaced);
+    ASSERT_NE(whole, old);
+    dir.write(c.replaced, old);
+  }
+  std::string replaced = dir / c.replaced;
+  std::string directory = replaced.substr(0, replaced.find_last_of('/') + 1);
+
+  bool caught = false;
+  for (int attempt = 0; attempt < 50 && !caught; ++attempt) {
+    PtyChild child;
+    ASSERT_TRUE(child.start(bbs::programPath(c.program), dir.path(), true));
+    if (*c.keys) {
+      ASSERT_TRUE(child.runUntil([&] { return child.output().find("Quit") != std::string::npos; }, 20));
+      child.type(c.keys);
+    }
+    caught = child.runUntil([&] {
+      for (const std::string& name : treeNames(dir)) {
+        if (name.find(".new-") != std::string::npos) return false;
+      }
+      return child.holdsOpenWhere([&](std::string_view path) {
+        return path.starts_with(directory) && path.ends_with(" (deleted)") &&
+               path.find('/', directory.size()) == path.npos;
+      });
+    }, 20);
+    child.signal(SIGKILL);
+    child.wait(10);
+    ASSERT_EQ(treeNames(dir), before) << "a file appeared or went";
+    std::string left = dir.read(c.replaced);
+    EXPECT_TRUE(left == old || left == whole) << "half a file: " << left.size() << " bytes";
+    dir.write(c.replaced, old);
+  }
+  EXPECT_TRUE(caught) << "never caught writing a new file without a name";
+}
+
+const KillCase kKillCases[] = {
+    {"Bulletin", "varno", "", "MISC/VARNO.ASC"},
+    {"ConfigSave", "varnocfg", "S", "VARNO.CFG"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, KillTest, testing::ValuesIn(kKillCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -55,6 +57,7 @@ struct ChildSetup {
   std::string input;        // written to a stdin pipe
   bool closeInput = true;   // then the pipe ends (else it stays open)
   bool pty = false;         // stdin and stdout are a pseudo-terminal instead
+  winsize size = {};        // the pseudo-terminal's size, when not 0 by 0
   std::function<void(pid_t, int* master)> meanwhile;  // the parent's part
 };
 
@@ -68,6 +71,7 @@ ChildResult runChild(const ChildSetup& setup, const std::function<int()>& body) 
     EXPECT_GE(master, 0);
     EXPECT_EQ(grantpt(master) | unlockpt(master), 0);
     slave = ptsname(master);
+    if (setup.size.ws_row != 0) ioctl(master, TIOCSWINSZ, &setup.size);
   }
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
@@ -111,6 +115,37 @@ ChildResult runChild(const ChildSetup& setup, const std::function<int()>& body) 
   close(out[0]), close(err[0]), close(rep[0]);
   if (master >= 0) close(master);
   return result;
+}
+
+// Reads a pseudo-terminal's output until it holds text; what came so far.
+std::string readUntil(int master, const std::string& text, std::chrono::milliseconds timeout) {
+  std::string seen;
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd ready = {master, POLLIN, 0};
+    if (poll(&ready, 1, 20) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return seen;
+}
+
+// The farthest row and column that any cursor move in bytes goes to.
+std::pair<int, int> farthestMove(const std::string& bytes) {
+  int row = 0, column = 0;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    int r = 0, c = 0;
+    char final = 0;
+    if (sscanf(bytes.c_str() + at, "\x1b[%d;%d%c", &r, &c, &final) == 3 && final == 'H') {
+      row = std::max(row, r);
+      column = std::max(column, c);
+    } else if (sscanf(bytes.c_str() + at, "\x1b[%d%c", &c, &final) == 2 && final == 'G') {
+      column = std::max(column, c);
+    }
+  }
+  return {row, column};
 }
 
 std::string keyList(Terminal* terminal, int count) {
@@ -302,6 +337,49 @@ TEST(TerminalPty, SizeChangeRedrawsTheScreenWhileWaitingForAKey) {
   size_t first = r.out.find("\x1b[2JHello");
   ASSERT_NE(first, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\x1b[2JHello", first + 1), std::string::npos) << r.out;
+}
+
+// A 60 by 20 terminal (a phone's SSH client, a split pane) gets only the
+// cells that fit, nothing that could wrap or scroll, and its last row says
+// what is needed; grown back to 80 by 25 it gets the whole screen again.
+TEST(TerminalPty, SmallTerminalGetsWhatFitsUntilItGrowsBack) {
+  ChildSetup setup;
+  setup.pty = true;
+  setup.size = {20, 60, 0, 0};
+  std::string whileSmall, grown;
+  setup.meanwhile = [&](pid_t, int* master) {
+    whileSmall = readUntil(*master, "this terminal is 60x20", 5s);
+    winsize size = {25, 80, 0, 0};
+    ioctl(*master, TIOCSWINSZ, &size);  // SIGWINCH to the child
+    grown = readUntil(*master, "Bottom", 5s);
+    ASSERT_EQ(write(*master, "q", 1), 1);
+  };
+  ChildResult r = runChild(setup, [] {
+    auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
+    Console console(terminal.get(), terminal.get());
+    console.screen().write("Top");
+    console.screen().moveTo(75, 1);
+    console.screen().write("Right");
+    console.screen().moveTo(1, 25);
+    console.screen().write("Bottom");
+    console.screen().moveTo(70, 22);
+    int key = console.readKey();
+    terminal->finish(console.screen(), "");
+    return key == 'q' ? 0 : 1;
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(whileSmall.find("Top"), std::string::npos) << whileSmall;
+  EXPECT_NE(whileSmall.find("VARNO needs 80x25"), std::string::npos) << whileSmall;
+  EXPECT_EQ(whileSmall.find("Right"), std::string::npos) << whileSmall;
+  EXPECT_EQ(whileSmall.find("Bottom"), std::string::npos) << whileSmall;
+  auto [row, column] = farthestMove(whileSmall);
+  EXPECT_LE(row, 20) << whileSmall;
+  EXPECT_LE(column, 60) << whileSmall;
+  size_t redraw = grown.find("\x1b[2J");
+  ASSERT_NE(redraw, std::string::npos) << grown;
+  EXPECT_NE(grown.find("Right", redraw), std::string::npos) << grown;
+  EXPECT_NE(grown.find("Bottom", redraw), std::string::npos) << grown;
+  EXPECT_EQ(grown.find("VARNO needs", redraw), std::string::npos) << grown;
 }
 
 TEST(TerminalPty, CrashPutsTheTerminalModesBack) {
