@@ -34,6 +34,19 @@ makeBoard() {  # NAME AREAS FILES [--rising]
 makeBoard S 10 2000
 makeBoard L 1024 2000
 makeBoard R 1024 2000 --rising
+# Board S again, its VARNO.CFG grown to 64 MiB by names that select nothing:
+# the memory and time a huge configuration file costs.
+makeHugeConfig() {  # NAME FROM
+  local dir=$DATA/$1 stamp
+  stamp="$(cat "$DATA/$2/.made") 64MiB"
+  if [ -f "$dir/.made" ] && [ "$(cat "$dir/.made")" = "$stamp" ]; then return; fi
+  rm -rf "$dir"
+  cp -r "$DATA/$2" "$dir"
+  awk 'BEGIN {for (i = 0; i < 4800000; i++) printf "\r\nN%011d", i}' >> "$dir/VARNO.CFG"
+  truncate -s 64M "$dir/VARNO.CFG"
+  echo "$stamp" > "$dir/.made"
+}
+makeHugeConfig C S
 
 dirFiles() { find "$DATA/$1" -maxdepth 1 -iname '*.dir' | sort; }
 mapfile -t L_FILES < <(dirFiles L)
@@ -56,8 +69,11 @@ for ((i = 0; i < RUNS; i++)); do
   timeOne varnoR --cwd "$DATA/R" -- "$PROGRAMS/varno"
   timeOne blockR -- "$TOOLS/bench_block_read" "${R_FILES[@]}"
   timeOne varnoS --cwd "$DATA/S" -- "$PROGRAMS/varno"
+  timeOne varnoC --cwd "$DATA/C" -- "$PROGRAMS/varno"
   if [ -x "$PROGRAMS/varnocfg" ]; then
     timeOne cfgL --cwd "$DATA/L" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
+    timeOne cfgS --cwd "$DATA/S" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
+    timeOne cfgC --cwd "$DATA/C" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
   fi
 done
 

@@ -4,14 +4,12 @@
 #include <cstdint>
 
 #include "board/bulletin_view.h"
+#include "console/cp437.h"
+#include "console/pc_colours.h"
 
 namespace {
 
-constexpr char kEndOfFile = 26;
 constexpr int kColumns = 80;
-
-// PC colour number to the ANSI colour of the same hue.
-constexpr int kAnsiHue[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The SGR of a pair of colours from the reset up, as ANSI.SYS and the
 // terminals of BBS callers take it: they know no bright colour numbers
@@ -20,8 +18,8 @@ constexpr int kAnsiHue[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 std::string ansiColours(int foreground, int background) {
   std::string sequence = "\x1b[0";
   if (foreground >= 8) sequence += ";1";
-  if (foreground >= 0) sequence += ";3" + std::to_string(kAnsiHue[foreground & 7]);
-  if (background >= 0) sequence += ";4" + std::to_string(kAnsiHue[background & 7]);
+  if (foreground >= 0) sequence += ";" + std::to_string(sgrForeground(foreground & 7));
+  if (background >= 0) sequence += ";" + std::to_string(sgrBackground(background));
   return sequence + "m";
 }
 

@@ -1,14 +1,10 @@
 #include "board/bulletin_view.h"
 
 #include "console/cp437.h"
+#include "console/pc_colours.h"
 
 namespace {
 
-constexpr char kEndOfFile = 26;
-
-// PC colour number to the ANSI colour of the same hue: the PC puts blue at
-// bit 0 and red at bit 2, ANSI the other way round.
-constexpr int kAnsiHue[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -48,9 +44,9 @@ class Layout {
 std::string sgr(int foreground, int background) {
   std::string sequence = "\x1b[0";
   if (foreground >= 0) {
-    sequence += ';' + std::to_string((foreground >= 8 ? 90 : 30) + kAnsiHue[foreground & 7]);
+    sequence += ';' + std::to_string(sgrForeground(foreground));
   }
-  if (background >= 0) sequence += ';' + std::to_string(40 + kAnsiHue[background & 7]);
+  if (background >= 0) sequence += ';' + std::to_string(sgrBackground(background));
   return sequence + "m";
 }
 

@@ -6,12 +6,12 @@
 #define VARNO_BOARD_CONFIG_FILE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/counted.h"
-#include "platform/status.h"
 
 constexpr const char* kConfigFileName = "VARNO.CFG";
 constexpr int kMaxSelectedNames = 1024;
@@ -21,10 +21,6 @@ constexpr int kMaxSelectedNames = 1024;
 // bits saturate to -32768..32767. False for any other text.
 bool parseNumber(std::string_view text, int16_t* value);
 
-// The failure a malformed number on line 3 ends a run with (106), naming the
-// configuration file.
-Status malformedNumber(std::string_view configPath = kConfigFileName);
-
 struct ConfigSettings {
   PathString dataPath;
   PathString bulletinPath;
@@ -32,39 +28,50 @@ struct ConfigSettings {
   bool numberWellFormed = true;
 };
 
+// Where a ConfigReader takes its bytes from: each call gives the next piece
+// of the file, an empty one at its end. A piece stays valid until the next
+// call.
+using ConfigSource = std::function<std::string_view()>;
+
+// What a name line is handed over in, piece by piece, however long it is.
+using ConfigLinePiece = std::function<void(std::string_view)>;
+
 // Reads the bytes of an opened VARNO.CFG by the rules all readers share: a
 // line ends at CR (an LF right behind it is passed over, a lone LF is an
-// ordinary character); character 26 ends the file. The bytes must outlive
-// the reader, which only looks at them.
+// ordinary character); character 26 ends the file. It holds no more of the
+// file than the piece it is in, so a file of any size costs the same.
 class ConfigReader {
  public:
+  // The whole file at once; the bytes must outlive the reader.
   explicit ConfigReader(std::string_view bytes);
+  explicit ConfigReader(ConfigSource source);
 
   // Lines 1 to 3: the two paths (first 40 characters of each line) and the
   // number, which may stand on a later line when line 3 is blank.
   ConfigSettings readConfigSettings();
   // The next name (first 12 characters of the line); false at end of file.
   bool readConfigName(NameString* name);
-  // The next name line whole, however long; false at end of file. A save
-  // that keeps the names a file already holds writes them back unchanged.
-  bool readConfigNameLine(std::string_view* line);
+  // The next name line whole, however long, in pieces; false at end of file.
+  // A save that keeps the names a file already holds writes them back
+  // unchanged.
+  bool readConfigNameLine(const ConfigLinePiece& piece);
 
  private:
-  bool atEnd() const { return position_ >= bytes_.size(); }
-  std::string_view readLine();  // up to CR; the CR and an LF behind it are passed over
-  void skipRestOfLine();
+  bool atEnd();  // takes the next piece when this one is used up
+  // Up to CR, handed to piece; the CR and an LF behind it are passed over.
+  template <typename Piece>
+  void readLine(const Piece& piece);
+  template <int Capacity>
+  void readLineInto(CountedString<Capacity>* text);
 
-  std::string_view bytes_;
-  size_t position_ = 0;
+  ConfigSource source_;
+  std::string_view piece_;  // the unread rest of the current piece
+  bool ended_ = false;      // the source is used up, or a Ctrl-Z was met
 };
 
 // The bytes writeConfig writes: paths and the number on lines 1 to 3, then
 // CR LF before every name, nothing after the last line.
 std::string formatConfig(std::string_view dataPath, std::string_view bulletinPath,
                          int topCount, const std::vector<std::string>& names);
-
-// Replaces VARNO.CFG in the current directory atomically.
-Status writeConfig(std::string_view dataPath, std::string_view bulletinPath, int topCount,
-                   const std::vector<std::string>& names);
 
 #endif

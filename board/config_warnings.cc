@@ -1,19 +1,12 @@
 #include "board/config_warnings.h"
 
-int countNamesLeftOut(ConfigReader& reader) {
-  int count = 0;
-  std::string_view line;
-  while (reader.readConfigNameLine(&line)) ++count;
-  return count;
-}
-
 std::string configMissingWarning(std::string_view program, std::string_view directory) {
   return std::string(program) + ": warning: " + kConfigFileName + " not found in " +
          std::string(directory) + "; nothing was scanned and the bulletin stays as it was" +
          " (run varnocfg there and save)";
 }
 
-std::string namesLeftOutWarning(std::string_view program, int count, std::string_view what) {
+std::string namesLeftOutWarning(std::string_view program, uint64_t count, std::string_view what) {
   return std::string(program) + ": warning: " + kConfigFileName + " names " + std::to_string(count) +
          (count == 1 ? " area" : " areas") + " beyond the " + std::to_string(kMaxSelectedNames) +
          "th, left out of " + std::string(what);

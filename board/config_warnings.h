@@ -4,22 +4,19 @@
 #ifndef VARNO_BOARD_CONFIG_WARNINGS_H
 #define VARNO_BOARD_CONFIG_WARNINGS_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/config_file.h"
 
-// Reads the names that are left after the ones a program keeps, only to
-// count them (the file may hold more than the 1024 any table takes).
-int countNamesLeftOut(ConfigReader& reader);
-
 // VARNO.CFG could not be opened in the directory searched (a host path).
 std::string configMissingWarning(std::string_view program, std::string_view directory);
 
 // Names beyond the 1024th; `what` says what they were left out of
 // ("the run", "the saved VARNO.CFG").
-std::string namesLeftOutWarning(std::string_view program, int count, std::string_view what);
+std::string namesLeftOutWarning(std::string_view program, uint64_t count, std::string_view what);
 
 // Selected names that no area of FBASES.DAT has, in the order of VARNO.CFG.
 std::string unmatchedNamesWarning(std::string_view program, const std::vector<std::string>& names);

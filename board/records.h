@@ -6,9 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "board/counted.h"
+
+// The area file in the data directory, and the extension that makes an
+// area's listName the name of its listing file there.
+constexpr const char* kAreaFileName = "FBASES.DAT";
+constexpr const char* kListingExtension = ".DIR";
 
 constexpr size_t kAreaRecordSize = 237;
 constexpr size_t kDirRecordSize = 146;
@@ -23,6 +29,14 @@ CountedString<Capacity> decodeCounted(const uint8_t* field) {
   return text;
 }
 
+// Writes a counted string field: its length byte, then its characters; the
+// field's bytes past them stay as they are.
+template <int Capacity>
+void encodeCounted(const CountedString<Capacity>& text, uint8_t* field) {
+  field[0] = text.length;
+  std::memcpy(field + 1, text.chars, text.length);
+}
+
 struct AreaRecord {
   static constexpr size_t kAreaNameOffset = 0;
   static constexpr size_t kListNameOffset = 41;
@@ -32,6 +46,13 @@ struct AreaRecord {
   uint8_t listNameLength = 0;   // the stored length byte, which may exceed 12
 
   static AreaRecord decode(const uint8_t* record);
+  // Writes areaName and listName at their offsets into a record of
+  // kAreaRecordSize bytes, each with its own length (listNameLength is what
+  // a read found, not written); the record's other bytes stay as they are.
+  void encode(uint8_t* record) const {
+    encodeCounted(areaName, record + kAreaNameOffset);
+    encodeCounted(listName, record + kListNameOffset);
+  }
   // Exact comparison with a selected name by the stored length: a length
   // byte above the field's capacity equals no name, and nothing past the
   // field is read.
@@ -48,6 +69,13 @@ struct DirRecord {
     return static_cast<uint16_t>(record[kDownloadsOffset] | (record[kDownloadsOffset + 1] << 8));
   }
   static NameString fileName(const uint8_t* record) { return decodeCounted<12>(record + kFileNameOffset); }
+  // Writes fileName and downloads (little-endian) at their offsets into a
+  // record of kDirRecordSize bytes; its other bytes stay as they are.
+  static void encode(const NameString& fileName, uint16_t downloads, uint8_t* record) {
+    encodeCounted(fileName, record + kFileNameOffset);
+    record[kDownloadsOffset] = static_cast<uint8_t>(downloads & 0xFF);
+    record[kDownloadsOffset + 1] = static_cast<uint8_t>(downloads >> 8);
+  }
 };
 
 inline AreaRecord AreaRecord::decode(const uint8_t* record) {

@@ -31,7 +31,7 @@ struct AreaList {
   bool loadedInThisRun = false;
   // Names of VARNO.CFG beyond the 1024th at the last load: no area is
   // marked by them.
-  int namesLeftOut = 0;
+  uint64_t namesLeftOut = 0;
 
   AreaEntry& at(int index) { return entries[index - 1]; }
   const AreaEntry& at(int index) const { return entries[index - 1]; }
@@ -41,9 +41,9 @@ struct AreaList {
 };
 
 // Loads the areas of dataPath + "\FBASES.DAT" (at most 1024), each selected
-// when one of the first 1024 names of VARNO.CFG in the current directory is
-// its listName. VARNO.CFG is
-// read anew for every area; when it cannot be opened the area stays
+// when one of the names VARNO.CFG in the current directory keeps (the first
+// 1024, as the generator uses) is its listName. VARNO.CFG is read once, when
+// the first area has been read; when it cannot be opened every area stays
 // unselected. Any other failure, a malformed number in VARNO.CFG included,
 // is returned and ends the run.
 Status loadAreaList(std::string_view dataPath, AreaList* list);

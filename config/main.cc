@@ -4,9 +4,11 @@
 #include "cli/command_line.h"
 #include "config/program.h"
 #include "platform/exit_statuses.h"
+#include "platform/process_setup.h"
 #include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
+  setUpProcess();
   const std::string statuses =
       exitStatusSection({0, 2, 3, 4, 5, 64, 100, 101, 106, 128},
                         {{0, "S saved, Q, or the end of keys from a pipe"},
@@ -17,7 +19,7 @@ int main(int argc, char** argv) {
   info.exitStatuses = statuses;
   int answered = handleCommandLine(argc, argv, info, std::cout, std::cerr);
   if (answered >= 0) return answered;
-  std::unique_ptr<Terminal> terminal = Terminal::open(true);
+  std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenAndKeys);
   Console console(terminal.get(), terminal.get());
   ConfigResult result = runConfigProgram(console);
   terminal->finish(console.screen(), endingLines(result));

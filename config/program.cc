@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "board/config_file.h"
+#include "board/config_store.h"
 #include "board/config_warnings.h"
-#include "platform/text_file.h"
 #include "config/area_selection.h"
 #include "config/config_state.h"
 #include "config/entry.h"
@@ -15,11 +14,12 @@
 namespace {
 
 // The three settings of VARNO.CFG. Nothing here is reported: a file that
-// cannot be read leaves both paths empty and N 0, a malformed N gives 0.
+// is missing or cannot be read leaves both paths empty and N 0, a malformed
+// N gives 0.
 void readStartSettings(ConfigState* state) {
-  std::string contents;
-  if (!readTextFile(kConfigFileName, &contents).ok()) return;
-  ConfigSettings settings = ConfigReader(contents).readConfigSettings();
+  ConfigFile file = readConfigFile(ConfigScope::kSettings);
+  if (!file.status.ok() && file.status.code != kInvalidNumericFormat) return;
+  const ConfigSettings& settings = file.settings;
   state->dataPath = settings.dataPath;
   state->bulletinPath = settings.bulletinPath;
   state->topCount = settings.topCount;

@@ -4,6 +4,7 @@
 #ifndef VARNO_CONFIG_PROGRAM_H
 #define VARNO_CONFIG_PROGRAM_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ struct ConfigResult {
   std::optional<Status> error;
   // Names of VARNO.CFG beyond the 1024th that the area list left out, and
   // whether the save that followed left them out of the file too.
-  int namesLeftOut = 0;
+  uint64_t namesLeftOut = 0;
   bool savedWithoutThem = false;
 };
 

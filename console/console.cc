@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include "console/keys.h"
+
 int Console::readKey() {
   flush();
   lastKey_ = keys_ ? keys_->nextKey() : kKeyEndOfInput;
@@ -16,7 +18,7 @@ bool Console::readLine(std::string* line) {
   for (;;) {
     int key = readKey();
     if (key < 0) return false;
-    if (key == 13) {
+    if (key == pc::kEnter) {
       screen_.write("\r\n");
       changed();
       previousLine_ = *line;
@@ -27,9 +29,9 @@ bool Console::readLine(std::string* line) {
         line->push_back(static_cast<char>(key));
         screen_.write(static_cast<char>(key));
       }
-    } else if (key == 8 || key == 19) {
+    } else if (key == pc::kBackspace || key == 19) {
       if (!line->empty()) eraseLast();
-    } else if (key == 27 || key == 1) {
+    } else if (key == pc::kEsc || key == 1) {
       while (!line->empty()) eraseLast();
     } else if (key == 4 || key == 6) {
       do {

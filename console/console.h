@@ -12,6 +12,9 @@
 constexpr int kKeyEndOfInput = -1;  // the input ended; the program quits as Q does
 constexpr int kKeyStop = -2;        // hang-up or a signal; the program ends at once
 
+// The exit status of a program ended by a signal, as a shell gives it.
+constexpr int signalStatus(int signalNumber) { return 128 + signalNumber; }
+
 // Where the keys come from: a terminal, a pipe, or a test's script.
 class KeySource {
  public:

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// Character 26 (Ctrl-Z) ends a PC text file just as its physical end does.
+constexpr char kEndOfFile = 26;
+
 // The Unicode code point of a CP437 code's glyph.
 char32_t cp437ToUnicode(uint8_t code);
 // Its UTF-8 form, 1 to 3 bytes.

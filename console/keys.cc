@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 // Longer than any key sequence: a runaway sequence is not kept whole.
 constexpr size_t kMaxSequence = 32;
 
@@ -77,7 +76,7 @@ std::string extendedKey(uint8_t scanCode) { return std::string{'\0', static_cast
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) {
   for (KeySequence& s : sequences) {
-    if (s.bytes.size() >= 2 && s.bytes[0] == kEsc) sequences_.push_back(std::move(s));
+    if (s.bytes.size() >= 2 && s.bytes[0] == pc::kEsc) sequences_.push_back(std::move(s));
   }
 }
 
@@ -86,9 +85,9 @@ void KeyDecoder::feed(std::string_view bytes, std::string* keys) {
 }
 
 void KeyDecoder::expire(std::string* keys) {
-  if (!pending_.empty() && pending_[0] == kEsc && pending_.size() <= 2) {
+  if (!pending_.empty() && pending_[0] == pc::kEsc && pending_.size() <= 2) {
     std::string held = std::exchange(pending_, {});
-    keys->push_back(kEsc);
+    keys->push_back(pc::kEsc);
     if (held.size() == 2) plainByte(static_cast<uint8_t>(held[1]), keys);
   }
   pending_.clear();
@@ -96,8 +95,8 @@ void KeyDecoder::expire(std::string* keys) {
 }
 
 void KeyDecoder::take(uint8_t byte, std::string* keys) {
-  if (!pending_.empty() && pending_[0] != kEsc) return utf8Byte(byte, keys);
-  if (pending_.empty() && byte != kEsc) {
+  if (!pending_.empty() && pending_[0] != pc::kEsc) return utf8Byte(byte, keys);
+  if (pending_.empty() && byte != pc::kEsc) {
     if (byte >= 0x80) return utf8Byte(byte, keys);
     return plainByte(byte, keys);
   }
@@ -127,7 +126,7 @@ void KeyDecoder::take(uint8_t byte, std::string* keys) {
       // lone Esc) and the byte starts afresh.
       bool loneEsc = pending_.size() == 2;
       pending_.clear();
-      if (loneEsc) keys->push_back(kEsc);
+      if (loneEsc) keys->push_back(pc::kEsc);
       return take(byte, keys);
     }
   }
@@ -135,8 +134,8 @@ void KeyDecoder::take(uint8_t byte, std::string* keys) {
 
 void KeyDecoder::plainByte(uint8_t byte, std::string* keys) {
   switch (byte) {
-    case 127: keys->push_back(8); break;   // Backspace on most terminals
-    case 10: keys->push_back(13); break;   // Enter as LF (Ctrl-J)
+    case 127: keys->push_back(pc::kBackspace); break;  // Backspace on most terminals
+    case 10: keys->push_back(pc::kEnter); break;       // Enter as LF (Ctrl-J)
     case 0: keys->append("\0\3", 2); break;  // Ctrl-@, as the PC gives it
     default: keys->push_back(static_cast<char>(byte)); break;
   }

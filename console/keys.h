@@ -23,6 +23,12 @@ constexpr uint8_t kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete =
 constexpr uint8_t kF1 = 59;  // F1 to F10 are 59 to 68
 }  // namespace scan
 
+// The PC key bytes of the ordinary keys the programs compare keys with.
+// Esc is also the byte that starts a terminal's escape sequences.
+namespace pc {
+constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
+}  // namespace pc
+
 // A terminal's own sequence for an extended key (from its terminfo entry).
 struct KeySequence {
   std::string bytes;

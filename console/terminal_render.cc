@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/pc_colours.h"
 
 namespace {
 
@@ -21,14 +22,10 @@ Sgr sgrOf(const Attribute& a) {
           a.blink()};
 }
 
-// The PC numbers its colours blue 1, green 2, red 4; ANSI red 1, green 2,
-// blue 4. Bright PC colours (8-15) are the ANSI bright ones (90-97).
-int ansiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
-int foregroundCode(int colour) {
-  if (colour < 0) return 39;
-  return (colour < 8 ? 30 : 90) + ansiColour(colour & 7);
-}
-int backgroundCode(int colour) { return colour < 0 ? 49 : 40 + ansiColour(colour); }
+// Bright PC colours (8-15) are the ANSI bright ones (90-97); -1 is the
+// terminal's own colour.
+int foregroundCode(int colour) { return colour < 0 ? 39 : sgrForeground(colour); }
+int backgroundCode(int colour) { return colour < 0 ? 49 : sgrBackground(colour); }
 
 void appendParameters(const std::vector<int>& codes, std::string* out) {
   for (size_t i = 0; i < codes.size(); ++i) {

@@ -10,9 +10,11 @@
 #include "generator/run.h"
 #include "generator/run_notes.h"
 #include "platform/exit_statuses.h"
+#include "platform/process_setup.h"
 #include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
+  setUpProcess();
   const std::string statuses = exitStatusSection(
       {0, 2, 3, 4, 5, 64, 100, 101, 106, 128},
       {{0, "also when VARNO.CFG is missing; a warning says so"}});
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
   info.exitStatuses = statuses;
   int answered = handleCommandLine(argc, argv, info, std::cout, std::cerr);
   if (answered >= 0) return answered;
-  std::unique_ptr<Terminal> terminal = Terminal::open(false);
+  std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenOnly);
   Console console(nullptr, terminal.get());
   RunNotes notes;
   Status status = run(console, [&terminal] { return terminal->pendingSignal(); }, kConfigFileName, &notes);

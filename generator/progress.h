@@ -43,8 +43,6 @@ class ProgressScreen {
   // The status line says "DONE!"; the cursor goes below the box.
   void showDone();
 
-  const ProgressBar& bar() const { return bar_; }
-
  private:
   Console& console_;
   ProgressBar bar_;

@@ -1,12 +1,13 @@
 #include "generator/run.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "board/config_store.h"
 #include "platform/record_file.h"
-#include "platform/text_file.h"
-#include "board/config_warnings.h"
 #include "board/records.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"
@@ -21,9 +22,8 @@ struct Config {
   PathString dataPath;
   PathString bulletinPath;
   int topCount = 0;
-  std::array<NameString, kMaxSelectedNames> selectedNames;
-  int selectedCount = 0;
-  int namesLeftOut = 0;
+  std::vector<NameString> selectedNames;  // at most kMaxSelectedNames
+  uint64_t namesLeftOut = 0;              // the names after those
 };
 
 // Which selected names an area of FBASES.DAT had, by their index.
@@ -43,27 +43,23 @@ void showMissingConfig(Screen& screen) {
   screen.writeLine("Please run VARNOCFG.EXE to create configuration file...");
 }
 
-// The settings, then every name up to the 1024th; names beyond it are
-// neither stored nor used, only counted for the warning. N above the table's 99 rows is 99 for the whole
-// run, the bulletin's "Top" line included.
-Status parseConfig(std::string_view configPath, std::string_view bytes, Config* config) {
-  ConfigReader reader(bytes);
-  ConfigSettings settings = reader.readConfigSettings();
-  if (!settings.numberWellFormed) return malformedNumber(configPath);
-  config->dataPath = settings.dataPath;
-  config->bulletinPath = settings.bulletinPath;
-  config->topCount = settings.topCount > kTopRows ? kTopRows : settings.topCount;
-  NameString name;
-  while (config->selectedCount < kMaxSelectedNames && reader.readConfigName(&name)) {
-    config->selectedNames[config->selectedCount++] = name;
-  }
-  config->namesLeftOut = countNamesLeftOut(reader);
-  return Status::success();
+// The settings and the names up to the 1024th, which the reader keeps; the
+// names beyond it are neither stored nor used, only counted for the warning.
+// N above the table's 99 rows is 99 for the whole run, the bulletin's "Top"
+// line included.
+Config configFrom(ConfigFile& file) {
+  Config config;
+  config.dataPath = file.settings.dataPath;
+  config.bulletinPath = file.settings.bulletinPath;
+  config.topCount = file.settings.topCount > kTopRows ? kTopRows : file.settings.topCount;
+  config.selectedNames = std::move(file.names);
+  config.namesLeftOut = file.namesLeftOut;
+  return config;
 }
 
 bool isSelected(const AreaRecord& area, const Config& config, MatchedNames& matchedNames) {
   bool matched = false;
-  for (int i = 0; i < config.selectedCount; ++i) {
+  for (size_t i = 0; i < config.selectedNames.size(); ++i) {
     if (area.listNameEquals(config.selectedNames[i].view())) matched = matchedNames[i] = true;
   }
   return matched;
@@ -72,7 +68,7 @@ bool isSelected(const AreaRecord& area, const Config& config, MatchedNames& matc
 // The selected names that no area had, once FBASES.DAT was read whole.
 std::vector<std::string> unmatchedNames(const Config& config, const MatchedNames& matchedNames) {
   std::vector<std::string> names;
-  for (int i = 0; i < config.selectedCount; ++i) {
+  for (size_t i = 0; i < config.selectedNames.size(); ++i) {
     if (!matchedNames[i]) names.emplace_back(config.selectedNames[i].view());
   }
   return names;
@@ -108,9 +104,9 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
                  const SignalPoll& pendingSignal, RunNotes& notes) {
   RecordFile areas;
-  Status status = areas.open(std::string(config.dataPath.view()) + "\\FBASES.DAT", kAreaRecordSize);
+  Status status = areas.open(std::string(config.dataPath.view()) + "\\" + kAreaFileName, kAreaRecordSize);
   if (!status.ok()) return status;
-  progress.startProgress(config.selectedCount);
+  progress.startProgress(static_cast<int>(config.selectedNames.size()));
   RecordFile listing;
   std::string listingPath;
   MatchedNames matchedNames{};
@@ -120,7 +116,7 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     if (!(status = areas.next(&record)).ok()) return status;
     AreaRecord area = AreaRecord::decode(record);
     if (!isSelected(area, config, matchedNames)) continue;
-    listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(".DIR");
+    listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(kListingExtension);
     if (!(status = listing.open(listingPath, kDirRecordSize)).ok()) return status;
     progress.showScanning(area.listName);
     progress.advanceProgress();
@@ -138,22 +134,19 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   RunNotes& notes = notesOut ? *notesOut : ignored;
   Screen& screen = console.screen();
   screen.clearScreen();
-  std::string bytes;
-  bool opened = false;
-  Status status = readTextFile(configPath, &bytes, &opened);
+  ConfigFile file = readConfigFile(ConfigScope::kNames, configPath);
   // Only a file that cannot be opened is missing; one that opens and then
   // fails to be read ends the run like any other failed file operation.
-  if (!status.ok() && !opened) {
+  if (!file.opened) {
     notes.configMissing = true;
-    notes.searchedDirectory = hostDirectoryOf(status.hostPath);
+    notes.searchedDirectory = hostDirectoryOf(file.status.hostPath);
     showMissingConfig(screen);
     console.changed();
     return Status::success();
   }
+  Status status = file.status;
   if (!status.ok()) return status;
-  Config config;
-  status = parseConfig(configPath, bytes, &config);
-  if (!status.ok()) return status;
+  Config config = configFrom(file);
   notes.namesLeftOut = config.namesLeftOut;
 
   ProgressScreen progress(console);

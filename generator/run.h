@@ -11,7 +11,8 @@
 #include "generator/run_notes.h"
 #include "platform/status.h"
 
-// The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP), or 0.
+// The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+// or 0.
 using SignalPoll = std::function<int()>;
 
 // Runs the generator on the console's screen. The result is the exit status

@@ -4,6 +4,7 @@
 #ifndef VARNO_GENERATOR_RUN_NOTES_H
 #define VARNO_GENERATOR_RUN_NOTES_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ struct RunNotes {
   bool configMissing = false;
   std::string searchedDirectory;
   // Names of VARNO.CFG beyond the 1024th, which the run does not use.
-  int namesLeftOut = 0;
+  uint64_t namesLeftOut = 0;
   // Selected names that no area of FBASES.DAT has, after a complete scan.
   std::vector<std::string> unmatchedNames;
 };

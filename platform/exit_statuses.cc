@@ -16,7 +16,7 @@ constexpr ExitStatusEntry kCatalogue[] = {
     {kDiskReadError, "100", "disk read error", "a record file cut short, a failed read"},
     {kDiskWriteError, "101", "disk write error", "disk full, file too large"},
     {kInvalidNumericFormat, "106", "invalid numeric format", "line 3 of VARNO.CFG"},
-    {kSignalStatus, "128+n", "stopped by a signal", "130 SIGINT, 143 SIGTERM, 129 SIGHUP"},
+    {kSignalStatus, "128+n", "stopped by a signal", "130 INT, 131 QUIT, 143 TERM, 129 HUP"},
 };
 
 // Signals are numbered 1 to 64 on Linux.

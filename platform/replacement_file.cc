@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include "platform/dos_path.h"
 #include "platform/host_file.h"
@@ -24,9 +23,6 @@ Status ReplacementFile::error(int code) const { return Status::error(code, dosPa
 
 Status ReplacementFile::create(std::string_view dosPath) {
   abandon();
-  // A file size limit must come back as a failed write (101), not end the
-  // program with a signal.
-  std::signal(SIGXFSZ, SIG_IGN);
   dosPath_ = dosPath;
   Status status = mapDosPath(dosPath, &hostPath_);
   if (!status.ok() && status.code != kFileNotFound) return status;

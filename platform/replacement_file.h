@@ -23,7 +23,9 @@
 // A file with other hard links, or one in a directory that may not be
 // written, is rewritten in place under an exclusive flock(), so that two
 // runs never interleave; when the rewrite fails part way the old bytes are
-// put back. Until commit() succeeds the old file stays as it was.
+// put back. Until commit() succeeds the old file stays as it was. A file
+// size limit gives a failed write (101) once SIGXFSZ is ignored, as
+// setUpProcess() does (platform/process_setup.h).
 class ReplacementFile {
  public:
   enum class NewFile { unnamedFirst, named };  // named: as without O_TMPFILE

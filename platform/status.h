@@ -20,11 +20,8 @@ enum DosError : int {
 // The meaning of a DOS error number, for the one error line.
 const char* dosErrorMeaning(int code);
 
-// The exit status of a program ended by a signal.
-inline int signalStatus(int signalNumber) { return 128 + signalNumber; }
-
 struct Status {
-  int code = kOk;          // a DosError, or 128 + a signal number
+  int code = kOk;          // a DosError, or signalStatus() of a signal (console/console.h)
   std::string dosPath;     // the path as the configuration names it
   std::string hostPath;    // what it mapped to on this machine
 

@@ -19,12 +19,11 @@ int gFrameWake[2] = {-1, -1};  // the terminal layer's frame clock has its own
 volatile sig_atomic_t gEmergencyFd = -1;
 termios gEmergencyModes;
 
-constexpr std::array<int, 5> kNoted = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+constexpr std::array<int, 6> kNoted = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT};
 constexpr std::array<int, 4> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 struct sigaction gPreviousNoted[kNoted.size()];
 struct sigaction gPreviousCrash[kCrash.size()];
 struct sigaction gPreviousPipe;
-struct sigaction gPreviousFileSize;
 struct sigaction gPreviousSuspend;
 
 void wake() {
@@ -119,9 +118,6 @@ void SignalWatch::install() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &gPreviousPipe);
-  // A size limit on the file that takes the screen makes its writes fail;
-  // it must not kill the program before it can end in order.
-  sigaction(SIGXFSZ, &ignore, &gPreviousFileSize);
   struct sigaction suspend = {};
   suspend.sa_handler = onSuspend;
   sigemptyset(&suspend.sa_mask);
@@ -137,7 +133,6 @@ void SignalWatch::uninstall() {
   for (size_t i = 0; i < kNoted.size(); ++i) sigaction(kNoted[i], &gPreviousNoted[i], nullptr);
   for (size_t i = 0; i < kCrash.size(); ++i) sigaction(kCrash[i], &gPreviousCrash[i], nullptr);
   sigaction(SIGPIPE, &gPreviousPipe, nullptr);
-  sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
   sigaction(SIGTSTP, &gPreviousSuspend, nullptr);
   setEmergencyModes(-1, nullptr);
 }

@@ -14,8 +14,8 @@ class SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
   ~SignalWatch() { uninstall(); }
 
-  // SIGINT, SIGTERM and SIGHUP note a stop; SIGWINCH and SIGCONT note that
-  // the terminal must be drawn afresh; SIGTSTP puts the terminal's saved
+  // SIGINT, SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) note a stop; SIGWINCH
+  // and SIGCONT note that the terminal must be drawn afresh; SIGTSTP puts the terminal's saved
   // modes back before the program stops; SIGPIPE is ignored, so a write to a
   // dead terminal fails instead of killing the program. A crash (SIGSEGV,
   // SIGBUS, SIGFPE, SIGABRT) puts the terminal's saved modes back and then
@@ -25,7 +25,7 @@ class SignalWatch {
   // Puts back the actions found by install(). Harmless when not installed.
   void uninstall();
 
-  // The first of SIGINT, SIGTERM and SIGHUP that arrived, or 0.
+  // The first of SIGINT, SIGTERM, SIGHUP and SIGQUIT that arrived, or 0.
   static int stopSignal();
   // True once after each change of the terminal's size or a continue. Only
   // the one that sends the frames takes it.

@@ -216,6 +216,6 @@ void TerminalLayer::dumpRows(const Screen& screen) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::open(bool readsKeys) {
-  return std::make_unique<TerminalLayer>(readsKeys);
+std::unique_ptr<Terminal> Terminal::open(TerminalMode mode) {
+  return std::make_unique<TerminalLayer>(mode == TerminalMode::kScreenAndKeys);
 }

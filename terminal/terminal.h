@@ -23,11 +23,16 @@
 
 #include "console/console.h"
 
+// What a program asks of the terminal: the generator only shows its screen
+// (keys typed at it are not echoed into it), the configuration program also
+// reads keys (raw mode).
+enum class TerminalMode { kScreenOnly, kScreenAndKeys };
+
 class Terminal : public Display, public KeySource {
  public:
   // Decides once whether standard output and standard input are terminals,
   // installs the signal handlers and (for programs that read keys) raw mode.
-  static std::unique_ptr<Terminal> open(bool readsKeys);
+  static std::unique_ptr<Terminal> open(TerminalMode mode);
   ~Terminal() override = default;
 
   // Brings the terminal up to date with the screen, restores every mode it
@@ -44,7 +49,8 @@ class Terminal : public Display, public KeySource {
     finish(screen, errorLine.empty() ? std::vector<std::string>{} : std::vector<std::string>{errorLine});
   }
 
-  // The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP), or 0.
+  // The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP,
+  // SIGQUIT), or 0.
   virtual int pendingSignal() const = 0;
 };
 

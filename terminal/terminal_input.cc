@@ -16,7 +16,7 @@ TerminalInput::TerminalInput(int fd, bool terminal, std::vector<KeySequence> seq
 
 int TerminalInput::stop(int signal) {
   end_ = kKeyStop;
-  stopStatus_ = 128 + signal;
+  stopStatus_ = signalStatus(signal);
   return kKeyStop;
 }
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -121,11 +120,6 @@ std::string fileName(Random& random) {
   return stem + "." + kExtensions[random.below(countOf(kExtensions))];
 }
 
-void putCounted(std::string* record, size_t offset, std::string_view text) {
-  (*record)[offset] = static_cast<char>(text.size());
-  std::memcpy(record->data() + offset + 1, text.data(), text.size());
-}
-
 bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -139,14 +133,14 @@ std::string listing(const Options& options, Random& random, uint64_t* index) {
   uint64_t total = static_cast<uint64_t>(options.areas) * options.files;
   std::string bytes;
   for (int f = 0; f < options.files; ++f, ++*index) {
-    std::string record(kDirRecordSize, '\0');
-    putCounted(&record, DirRecord::kFileNameOffset, fileName(random));
+    uint8_t record[kDirRecordSize] = {};
+    NameString name;
+    name.assign(fileName(random));
     uint16_t count = options.rising
                          ? static_cast<uint16_t>(total > 1 ? *index * 65535 / (total - 1) : 0)
                          : tailCount(random);
-    record[DirRecord::kDownloadsOffset] = static_cast<char>(count & 0xFF);
-    record[DirRecord::kDownloadsOffset + 1] = static_cast<char>(count >> 8);
-    bytes += record;
+    DirRecord::encode(name, count, record);
+    bytes.append(reinterpret_cast<const char*>(record), kDirRecordSize);
   }
   return bytes;
 }
@@ -165,17 +159,18 @@ bool writeBoard(const Options& options) {
   std::string areas;
   uint64_t index = 0;
   for (int a = 0; a < options.areas; ++a) {
-    std::string record(kAreaRecordSize, '\0');
+    uint8_t record[kAreaRecordSize] = {};
     std::string topic;
-    std::string name = areaName(random, &topic);
+    AreaRecord area;
+    area.areaName.assign(areaName(random, &topic));
     std::string list = listName(topic, &used);
-    putCounted(&record, AreaRecord::kAreaNameOffset, name);
-    putCounted(&record, AreaRecord::kListNameOffset, list);
-    areas += record;
+    area.listName.assign(list);
+    area.encode(record);
+    areas.append(reinterpret_cast<const char*>(record), kAreaRecordSize);
     if (names.size() < kMaxSelectedNames) names.push_back(list);
-    if (!writeFile(directory / (list + ".DIR"), listing(options, random, &index))) return false;
+    if (!writeFile(directory / (list + kListingExtension), listing(options, random, &index))) return false;
   }
-  return writeFile(directory / "FBASES.DAT", areas) &&
+  return writeFile(directory / kAreaFileName, areas) &&
          writeFile(directory / kConfigFileName,
                    formatConfig(options.dataPath, options.bulletinPath, options.top, names));
 }

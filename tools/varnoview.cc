@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "console/cp437.h"
 #include "platform/exit_statuses.h"
+#include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
 
@@ -131,6 +132,7 @@ std::string render(const Options& options, const std::vector<ViewLine>& lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  setUpProcess();
   Options options;
   int status = parseOptions(argc, argv, &options);
   if (status >= 0) return status;

@@ -1,8 +1,10 @@
 #include "board/config_file.h"
+#include "board/config_store.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -93,20 +95,45 @@ TEST_P(ReadConfig, FollowsTheReadingRules) {
   EXPECT_FALSE(reader.readConfigName(&name)) << "the end stays the end";
 }
 
+// The same file handed over in pieces of one byte, or of seven, reads the
+// same: a line, a CR LF or the number may be cut anywhere.
+TEST_P(ReadConfig, ReadsTheSameFromPiecesOfAnySize) {
+  const ReadCase& c = GetParam();
+  for (size_t size : {1, 7}) {
+    size_t position = 0;
+    ConfigReader reader([&]() {
+      std::string_view piece = std::string_view(c.bytes).substr(std::min(position, c.bytes.size()), size);
+      position += size;
+      return piece;
+    });
+    ConfigSettings settings = reader.readConfigSettings();
+    EXPECT_EQ(settings.dataPath.view(), c.dataPath) << size;
+    EXPECT_EQ(settings.bulletinPath.view(), c.bulletinPath) << size;
+    EXPECT_EQ(settings.topCount, c.topCount) << size;
+    EXPECT_EQ(settings.numberWellFormed, c.wellFormed) << size;
+    std::vector<std::string> names;
+    NameString name;
+    while (reader.readConfigName(&name)) names.emplace_back(name.view());
+    EXPECT_EQ(names, c.names) << size;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, ReadConfig, testing::ValuesIn(kReadCases));
 
 TEST(ReadConfigNameLine, GivesTheWholeLineByTheSameRules) {
   const std::string bytes = lines({"A", "B", "1", "ABCDEFGHIJKLMNO", "", "X\x1aY"}) + "\r\n";
   ConfigReader reader(bytes);
   reader.readConfigSettings();
-  std::string_view line;
-  ASSERT_TRUE(reader.readConfigNameLine(&line));
+  std::string line;
+  auto piece = [&line](std::string_view text) { line += text; };
+  ASSERT_TRUE(reader.readConfigNameLine(piece));
   EXPECT_EQ(line, "ABCDEFGHIJKLMNO");
-  ASSERT_TRUE(reader.readConfigNameLine(&line));
+  line.clear();
+  ASSERT_TRUE(reader.readConfigNameLine(piece));
   EXPECT_EQ(line, "");
-  ASSERT_TRUE(reader.readConfigNameLine(&line));
+  ASSERT_TRUE(reader.readConfigNameLine(piece));
   EXPECT_EQ(line, "X");
-  EXPECT_FALSE(reader.readConfigNameLine(&line));
+  EXPECT_FALSE(reader.readConfigNameLine(piece));
 }
 
 TEST(FormatConfig, FiveBytesForEmptySettings) {

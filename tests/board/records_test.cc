@@ -88,6 +88,35 @@ TEST(DirRecord, FileNameLengthIsCutToTwelve) {
   EXPECT_EQ(DirRecord::fileName(bytes(bbs::dirRecord("ABCDEFGHIJKL", 7, 4))).view(), "ABCD");
 }
 
+// What mkbbs and the fuzz targets write must be the bytes the BBS holds, as
+// the tests' own encoder (written apart on purpose) spells them: the fields
+// at their offsets, every other byte left as it was.
+TEST(RecordEncode, WritesTheBytesTheBbsHolds) {
+  struct Case {
+    std::string areaName, listName;
+  };
+  for (const Case& c : {Case{"|10Games", "GAMES"}, Case{"", ""}, Case{std::string(40, 'A'), "TWELVECHARS1"},
+                        Case{"\x01\xff high and low", "\x1b[2J"}}) {
+    std::string record(kAreaRecordSize, 'x');
+    AreaRecord area;
+    area.areaName.assign(c.areaName);
+    area.listName.assign(c.listName);
+    area.encode(reinterpret_cast<uint8_t*>(record.data()));
+    EXPECT_EQ(record, bbs::areaRecord(c.areaName, c.listName, -1, -1, 'x')) << c.areaName;
+    AreaRecord again = AreaRecord::decode(bytes(record));
+    EXPECT_EQ(again.areaName.view(), c.areaName);
+    EXPECT_TRUE(again.listNameEquals(c.listName));
+  }
+  for (uint16_t downloads : {0, 1, 255, 256, 40000, 65535}) {
+    std::string record(kDirRecordSize, 'y');
+    NameString name;
+    name.assign("DOOM.ZIP");
+    DirRecord::encode(name, downloads, reinterpret_cast<uint8_t*>(record.data()));
+    EXPECT_EQ(record, bbs::dirRecord("DOOM.ZIP", downloads, -1, 'y')) << downloads;
+    EXPECT_EQ(DirRecord::downloads(bytes(record)), downloads);
+  }
+}
+
 TEST(CountedString, KeepsTheFirstCharactersUpToTheCapacity) {
   NameString name;
   name.assign("ABCDEFGHIJKLMNOP");

@@ -1,6 +1,12 @@
 // Loading the area list from FBASES.DAT with the selection saved in
 // VARNO.CFG, the D command around it, and what S saves from it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 #include <utility>
 #include <vector>
@@ -165,6 +171,49 @@ TEST_F(AreaListTest, SaveWithoutALoadedListKeepsTheSavedNameLines) {
   ScriptedRun r = run("c42\rbMISC\rS");
   EXPECT_EQ(r.result.exitStatus, 0);
   EXPECT_EQ(bbs.read("VARNO.CFG"), "DATA\\\r\nMISC\\\r\n42" + names);
+}
+
+// A VARNO.CFG rewritten in place (a second hard link, a directory the user
+// may not write) is the very file the old name lines are read from: a save
+// from the menu alone carries them over whole, though they fill many write
+// buffers, and the rewrite does not cut them away before they are read.
+void expectSaveInPlaceKeepsEveryNameLine(bool hardLinked, bool readOnlyDirectory) {
+  std::string names;
+  char line[48];
+  for (int i = 0; i < 6000; ++i) {
+    std::snprintf(line, sizeof line, "\r\nAREA%04d_WITH_A_LONG_LINE_BEYOND_12", i);
+    names += line;
+  }
+  const std::string after = "DATA\\\r\nMISC\\\r\n42" + names;
+  bbs::TempDir board;
+  board.write("DATA/FBASES.DAT", bbs::numberedBases(3));
+  board.write("VARNO.CFG", "DATA\\\r\nMISC\\\r\n10" + names);
+  if (hardLinked) {
+    ASSERT_EQ(link((board / "VARNO.CFG").c_str(), (board / "DATA/KEPT.CFG").c_str()), 0);
+  }
+  struct stat old {};
+  ASSERT_EQ(stat((board / "VARNO.CFG").c_str(), &old), 0);
+  if (readOnlyDirectory) {
+    ASSERT_EQ(chmod(board.path().c_str(), 0555), 0);
+  }
+  ScriptedRun r = runScripted(board.path(), "c42\rS", kKeyEndOfInput);
+  if (readOnlyDirectory) chmod(board.path().c_str(), 0755);
+  EXPECT_EQ(r.result.exitStatus, 0);
+  std::string saved = board.read("VARNO.CFG");
+  EXPECT_TRUE(saved == after) << saved.size() << " bytes saved, not " << after.size();
+  if (hardLinked) {
+    EXPECT_TRUE(board.read("DATA/KEPT.CFG") == after);
+  }
+  struct stat now {};
+  ASSERT_EQ(stat((board / "VARNO.CFG").c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, old.st_ino) << "not rewritten in place";
+}
+
+TEST(SaveInPlace, AHardLinkedFileKeepsEveryNameLine) { expectSaveInPlaceKeepsEveryNameLine(true, false); }
+
+TEST(SaveInPlace, AFileInADirectoryThatMayNotBeWrittenKeepsEveryNameLine) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any directory, so nothing is rewritten in place";
+  expectSaveInPlaceKeepsEveryNameLine(false, true);
 }
 
 TEST_F(AreaListTest, FailedSaveIsReportedAndChangesNothing) {

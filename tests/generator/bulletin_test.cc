@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "tests/helpers/golden.h"
 #include "tests/helpers/temp_dir.h"
 

@@ -36,6 +36,7 @@ struct ProcessOptions {
 struct ProcessResult {
   int exitStatus = -1;  // the exit status, or 128 + the signal that ended it
   bool timedOut = false;
+  long peakMemoryKb = -1;  // the child's peak resident memory, in KiB
   std::string out;
   std::string err;
 };

@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "platform/exit_statuses.h"
+#include "console/console.h"
 #include "platform/status.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(ExitStatuses, HelpSectionListsTheAskedStatusesWithTheirNotes) {
             "  0        done (also when VARNO.CFG is missing)\n"
             "  3        path not found (a directory on the way is missing or no directory)\n"
             "  106      invalid numeric format (line 3 of VARNO.CFG)\n");
-  EXPECT_EQ(exitStatusSection({128}), "Exit status:\n  128+n    stopped by a signal (130 SIGINT, 143 SIGTERM, 129 SIGHUP)\n");
+  EXPECT_EQ(exitStatusSection({128}), "Exit status:\n  128+n    stopped by a signal (130 INT, 131 QUIT, 143 TERM, 129 HUP)\n");
 }
 
 // A path that the program built as data path + "\" + name, or that the

@@ -1,5 +1,6 @@
 #include "platform/dos_path.h"
 #include "platform/record_file.h"
+#include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
 
@@ -520,6 +521,7 @@ TEST_F(ReplacementFailure, AFileSizeLimitIsAWriteError) {
   // Small bytes fail at commit, large ones already in write.
   for (size_t size : {5000, 200000}) {
     int result = inChild([size] {
+      setUpProcess();
       rlimit limit{1000, 1000};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
       ReplacementFile file;

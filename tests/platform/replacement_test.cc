@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "tests/helpers/child.h"
 #include "tests/helpers/temp_dir.h"
@@ -101,6 +102,7 @@ TEST_F(Replacement, AHardLinkedFileIsRewrittenInPlace) {
 TEST_F(Replacement, AFailedRewriteInPlacePutsTheOldBytesBack) {
   hardLink();
   int result = bbs::inChild([] {
+    setUpProcess();  // as every program starts: the size limit is a failed write
     rlimit limit{1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
     return replaceFile("C:\\MISC\\VARNO.ASC", std::string(5000, 'n')).code;

@@ -125,6 +125,7 @@ const SignalCase kSignalCases[] = {
     {"GeneratorInterrupt", "varno", SIGINT},  {"GeneratorTerminate", "varno", SIGTERM},
     {"GeneratorHangUp", "varno", SIGHUP},     {"ConfigInterrupt", "varnocfg", SIGINT},
     {"ConfigTerminate", "varnocfg", SIGTERM}, {"ConfigHangUp", "varnocfg", SIGHUP},
+    {"GeneratorQuit", "varno", SIGQUIT},      {"ConfigQuit", "varnocfg", SIGQUIT},
     {"GeneratorTerminalGone", "varno", SIGHUP, true}, {"ConfigTerminalGone", "varnocfg", SIGHUP, true},
 };
 

@@ -161,7 +161,7 @@ bool sameModes(const termios& a, const termios& b) {
 
 TEST(TerminalPlain, DumpsTheRowsAsTextAndTheErrorLineToStandardError) {
   ChildResult r = runChild({}, [] {
-    auto terminal = Terminal::open(false);
+    auto terminal = Terminal::open(TerminalMode::kScreenOnly);
     Console console(terminal.get(), terminal.get());
     console.screen().setForeground(12);
     console.screen().write("Hello   \r\n\r\n");
@@ -181,7 +181,7 @@ TEST(TerminalPlain, DumpsTheRowsAsTextAndTheErrorLineToStandardError) {
 
 TEST(TerminalPlain, BlankScreenWritesNothing) {
   ChildResult r = runChild({}, [] {
-    auto terminal = Terminal::open(false);
+    auto terminal = Terminal::open(TerminalMode::kScreenOnly);
     Screen screen;
     terminal->finish(screen, "");
     return 0;
@@ -194,7 +194,7 @@ TEST(TerminalPipeKeys, BytesAreTheKeysAsTheyAreThenEndOfInput) {
   ChildSetup setup;
   setup.input = std::string("ab\0H\x1b[A\x7f\n", 9);
   ChildResult r = runChild(setup, [] {
-    auto terminal = Terminal::open(true);
+    auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     report(keyList(terminal.get(), 11));
     return terminal->stopStatus();
   });
@@ -220,7 +220,7 @@ TEST_P(TerminalStop, SignalEndsTheWaitForAKeyAtOnce) {
     kill(pid, c.signal);
   };
   ChildResult r = runChild(setup, [&] {
-    auto terminal = Terminal::open(true);
+    auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     int key = terminal->nextKey();
     int again = terminal->nextKey();
     if (key != kKeyStop || again != kKeyStop || terminal->pendingSignal() != c.signal) return 200;
@@ -245,7 +245,7 @@ TEST(TerminalPty, RawKeysDecodedAndModesRestored) {
   ChildResult r = runChild(setup, [] {
     termios before;
     if (tcgetattr(0, &before) != 0) return 10;
-    auto terminal = Terminal::open(true);
+    auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     termios raw;
     tcgetattr(0, &raw);
     if (raw.c_lflag & (ECHO | ICANON | ISIG)) return 11;
@@ -270,7 +270,7 @@ TEST(TerminalPty, HangUpStopsAsSighupAndNeverSpins) {
     *master = -1;
   };
   ChildResult r = runChild(setup, [] {
-    auto terminal = Terminal::open(true);
+    auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     Console console(terminal.get(), terminal.get());
     console.screen().write("Waiting");
     int key = console.readKey();
@@ -289,7 +289,7 @@ TEST(TerminalPty, DrawsBeepsOnceAndPutsTheErrorBelowTheLastRow) {
   ChildResult r = runChild(setup, [] {
     termios before;
     tcgetattr(0, &before);
-    auto terminal = Terminal::open(false);
+    auto terminal = Terminal::open(TerminalMode::kScreenOnly);
     termios quiet;
     tcgetattr(0, &quiet);
     Console console(terminal.get(), terminal.get());
@@ -326,7 +326,7 @@ TEST(TerminalPty, SizeChangeRedrawsTheScreenWhileWaitingForAKey) {
     ASSERT_EQ(write(*master, "q", 1), 1);
   };
   ChildResult r = runChild(setup, [] {
-    auto terminal = Terminal::open(true);
+    auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     Console console(terminal.get(), terminal.get());
     console.screen().write("Hello");
     int key = console.readKey();
@@ -355,7 +355,7 @@ TEST(TerminalPty, SmallTerminalGetsWhatFitsUntilItGrowsBack) {
     ASSERT_EQ(write(*master, "q", 1), 1);
   };
   ChildResult r = runChild(setup, [] {
-    auto terminal = Terminal::open(true);
+    auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     Console console(terminal.get(), terminal.get());
     console.screen().write("Top");
     console.screen().moveTo(75, 1);
@@ -386,7 +386,7 @@ TEST(TerminalPty, CrashPutsTheTerminalModesBack) {
   ChildSetup setup;
   setup.pty = true;
   ChildResult r = runChild(setup, [] {
-    auto terminal = Terminal::open(true);
+    auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     abort();
     return 0;
   });
@@ -418,7 +418,7 @@ TEST(TerminalPty, StopSignalEndsAtOnceOnATerminalThatTakesNoOutput) {
     ASSERT_EQ(write(*master, "\x11", 1), 1);  // Ctrl-Q frees a program still blocked
   };
   ChildResult r = runChild(setup, [] {
-    auto terminal = Terminal::open(false);
+    auto terminal = Terminal::open(TerminalMode::kScreenOnly);
     Console console(nullptr, terminal.get());
     for (int i = 0; terminal->pendingSignal() == 0; ++i) {
       console.screen().moveTo(1, 1 + i % 25);
@@ -477,7 +477,7 @@ TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
     termios start;
     if (tcgetattr(0, &start) != 0) return 10;
     pid_t program = startJob(true, [] {
-      auto terminal = Terminal::open(true);
+      auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
       Console console(terminal.get(), terminal.get());
       while (console.readKey() != kKeyStop) {
       }
@@ -529,7 +529,7 @@ TEST(TerminalPty, GeneratorStartedInTheBackgroundRunsOn) {
   ChildResult r = runChild(setup, [] {
     signal(SIGTTOU, SIG_IGN);
     pid_t program = startJob(false, [] {
-      auto terminal = Terminal::open(false);
+      auto terminal = Terminal::open(TerminalMode::kScreenOnly);
       Console console(nullptr, terminal.get());
       console.screen().write("Working");
       console.flush();
