@@ -8,46 +8,63 @@ BENCH_DATA ?= build/bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test test-asan demo clean bench fuzz fuzz-short install package
+.PHONY: all build test test-asan demo clean bench fuzz fuzz-short install uninstall package
+
+# What a target needs from Debian, checked (and installed as root) first.
+DEPS = bash tools/install-deps.sh
 
 all: build
 
 build:
+	@$(DEPS) $(if $(filter test test-asan,$(MAKECMDGOALS)),test,build)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Each skipped test is named with its reason after the run.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  bash $(CURDIR)/tools/skipped-tests.sh . ; exit $$status
 
 test-asan:
+	@$(DEPS) test
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARNO_SANITIZE=ON >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  bash $(CURDIR)/tools/skipped-tests.sh . ; exit $$status
 
 demo: build
 	bash tools/demo.sh $(BUILD)
 
 # Figures of speed, memory and terminal traffic; see docs/performance.md.
 bench: build
+	@$(DEPS) bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNO_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_tools
 	bash bench/run.sh $(BUILD) $(BENCH_BUILD)/bench $(BENCH_DATA)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
 
 # The three programs and their manual pages under $(DESTDIR)$(PREFIX).
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A Debian package of the same (installed under /usr), written to $(BUILD).
+# Removes exactly what install lays out for the same PREFIX and DESTDIR.
+uninstall: build
+	DESTDIR="$(DESTDIR)" bash tools/uninstall.sh $(BUILD) "$(PREFIX)"
+
+# A Debian package of the same (installed under /usr), written to $(BUILD),
+# then checked by lintian where it is installed: any error fails the target.
 package: build
+	@$(DEPS) package
 	cd $(BUILD) && cpack -G DEB
+	bash packaging/check-package.sh $(BUILD)
 
 # Every fuzz target for FUZZ_SECONDS seconds (clang, libFuzzer); fails on any
 # finding. The corpora grow in $(FUZZ_BUILD)/fuzz-runs, not in the tree.
 fuzz:
+	@$(DEPS) fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_FUZZ=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

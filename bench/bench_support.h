@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "common/records.h"
+#include "board/records.h"
 
 // Reads "[--NAME VALUE]... -- PROGRAM ARGS...", handing each option to
 // setOption (which returns false for a name it does not know). Returns the

@@ -59,6 +59,19 @@ linkBoard() {  # NAME OTHER-FILES
 }
 linkBoard C0 0
 linkBoard C 100000
+# Board S again, its VARNO.CFG grown to 64 MiB by names that select nothing:
+# the memory and time a huge configuration file costs.
+makeHugeConfig() {  # NAME FROM
+  local dir=$DATA/$1 stamp
+  stamp="$(cat "$DATA/$2/.made") 64MiB"
+  if [ -f "$dir/.made" ] && [ "$(cat "$dir/.made")" = "$stamp" ]; then return; fi
+  rm -rf "$dir"
+  cp -r "$DATA/$2" "$dir"
+  awk 'BEGIN {for (i = 0; i < 4800000; i++) printf "\r\nN%011d", i}' >> "$dir/VARNO.CFG"
+  truncate -s 64M "$dir/VARNO.CFG"
+  echo "$stamp" > "$dir/.made"
+}
+makeHugeConfig H S
 
 dirFiles() { find "$DATA/$1" -maxdepth 1 -iname '*.dir' | sort; }
 mapfile -t L_FILES < <(dirFiles L)
@@ -88,8 +101,11 @@ for ((i = 0; i < RUNS; i++)); do
   timeOne catL -- cat "${L_FILES[@]}"
   timeOne recordL -- "$TOOLS/bench_record_read" "${L_FILES[@]}"
   timeOne varnoS --cwd "$DATA/S" -- "$PROGRAMS/varno"
+  timeOne varnoH --cwd "$DATA/H" -- "$PROGRAMS/varno"
   if [ -x "$PROGRAMS/varnocfg" ]; then
     timeOne cfgL --cwd "$DATA/L" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
+    timeOne cfgS --cwd "$DATA/S" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
+    timeOne cfgH --cwd "$DATA/H" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
   fi
 done
 

@@ -29,7 +29,7 @@ row() {  # FIGURE VALUE CONDITION TARGET [NOTE]
 }
 plain() { printf '%-48s %12s  %s\n' "$1" "$2" "${3:-}"; }
 
-for name in varnoL varnoR varnoS varnoC varnoC0 cfgL blockL block64L mapL blockR recordL catL; do
+for name in varnoL varnoR varnoS varnoC varnoC0 varnoH cfgL cfgS cfgH blockL block64L mapL blockR recordL catL; do
   if failed "$name"; then echo "warning: $name ended with a non-zero status in some runs" >&2; fi
 done
 
@@ -64,6 +64,12 @@ row "peak RSS, board S (MiB)" "$rssS" "v <= 8" "<= 8"
 row "peak RSS, board L (MiB)" "$rssL" "v <= 8" "<= 8"
 row "peak RSS, board L / board S" "$(ratio "$rssL" "$rssS")" "v <= 1.05" "<= 1.05"
 row "varnocfg: start to selection screen (ms)" "$(ms cfgL)" "v < 50" "< 50"
+# The same board with a VARNO.CFG of 64 MiB: memory as in an ordinary run.
+difference_mib() { awk -v a="$(mib "$1")" -v b="$(mib "$2")" 'BEGIN {if (a == "nan" || b == "nan") print "nan"; else printf "%.2f", a - b}'; }
+row "peak RSS, varno, 64 MiB VARNO.CFG - ordinary (MiB)" "$(difference_mib varnoH varnoS)" "v <= 1" "<= 1" \
+  "($(ms varnoH) ms)"
+row "peak RSS, varnocfg D, 64 MiB VARNO.CFG - ordinary" "$(difference_mib cfgH cfgS)" "v <= 1" "<= 1" \
+  "($(ms cfgH) ms)"
 row "pty bytes: whole varno run, board L" "$(bytes ptyVarno)" "v <= 16384" "<= 16384"
 row "pty bytes: one Down within the page" "$(difference ptyDown ptyBase)" "v <= 400" "<= 400" \
   "(alone: $(bytes ptyDownAlone))"

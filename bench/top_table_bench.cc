@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "common/records.h"
+#include "board/records.h"
 #include "generator/top_table.h"
 
 namespace {

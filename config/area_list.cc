@@ -1,25 +1,24 @@
 #include "config/area_list.h"
 
-#include "common/config_file.h"
-#include "common/files.h"
-#include "common/records.h"
+#include <utility>
+
+#include "board/config_store.h"
+#include "board/records.h"
+#include "platform/record_file.h"
 
 namespace {
 
-// Sets the entry's flag from the names saved in VARNO.CFG. A file that
-// cannot be opened leaves the area unselected; a read that fails after the
-// open, or a malformed number on line 3, ends the run.
-Status markFromConfig(const AreaRecord& record, AreaEntry* entry) {
-  std::string contents;
-  bool opened = false;
-  Status status = readTextFile(kConfigFileName, &contents, &opened);
-  if (!status.ok()) return opened ? status : Status::success();
-  ConfigReader reader(contents);
-  if (!reader.readConfigSettings().numberWellFormed) return malformedNumber();
-  NameString name;
-  while (reader.readConfigName(&name)) {
-    if (record.listNameEquals(name.view())) entry->selectFlag = 'Y';
-  }
+// The names saved in VARNO.CFG, read once for the whole list when the first
+// area is there to mark, and the count of names beyond the 1024th. Missing is
+// a file that cannot be opened: it holds no names, and every area stays
+// unselected. A read that fails after the open, or a malformed number on
+// line 3, ends the run.
+Status readSavedNames(std::vector<NameString>* names, uint64_t* namesLeftOut) {
+  ConfigFile file = readConfigFile(ConfigScope::kNames);
+  if (!file.opened) return Status::success();
+  if (!file.status.ok()) return file.status;
+  *names = std::move(file.names);
+  *namesLeftOut = file.namesLeftOut;
   return Status::success();
 }
 
@@ -36,23 +35,26 @@ std::vector<std::string> AreaList::selectedNames() const {
 Status loadAreaList(std::string_view dataPath, AreaList* list) {
   list->areaListLoaded = true;
   list->loadedInThisRun = true;
+  list->namesLeftOut = 0;
   RecordFile bases;
   // The separator goes in even after a path that ends in one: a doubled
   // separator names the same place.
-  Status status = bases.open(std::string(dataPath) + "\\FBASES.DAT", kAreaRecordSize);
+  Status status = bases.open(std::string(dataPath) + "\\" + kAreaFileName, kAreaRecordSize);
   if (!status.ok()) return status;
+  std::vector<NameString> saved;
   int i = 1;
   while (!bases.atEnd() && i <= kMaxAreas) {
     const uint8_t* bytes = nullptr;
-    status = bases.next(&bytes);
-    if (!status.ok()) return status;
+    if (!(status = bases.next(&bytes)).ok()) return status;
+    if (i == 1 && !(status = readSavedNames(&saved, &list->namesLeftOut)).ok()) return status;
     AreaRecord record = AreaRecord::decode(bytes);
     AreaEntry& entry = list->at(i);
     entry.areaName = record.areaName;
     entry.listName = record.listName;
     entry.selectFlag = 'N';
-    status = markFromConfig(record, &entry);
-    if (!status.ok()) return status;
+    for (const NameString& name : saved) {
+      if (record.listNameEquals(name.view())) entry.selectFlag = 'Y';
+    }
     ++i;
   }
   list->areaCount = static_cast<int16_t>(i - 1);

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/counted.h"
-#include "common/status.h"
+#include "board/counted.h"
+#include "platform/status.h"
 
 constexpr int kMaxAreas = 1024;
 
@@ -29,6 +29,9 @@ struct AreaList {
   // True once a load has run; until then a save keeps the names that
   // VARNO.CFG already holds.
   bool loadedInThisRun = false;
+  // Names of VARNO.CFG beyond the 1024th at the last load: no area is
+  // marked by them.
+  uint64_t namesLeftOut = 0;
 
   AreaEntry& at(int index) { return entries[index - 1]; }
   const AreaEntry& at(int index) const { return entries[index - 1]; }
@@ -38,8 +41,9 @@ struct AreaList {
 };
 
 // Loads the areas of dataPath + "\FBASES.DAT" (at most 1024), each selected
-// when VARNO.CFG in the current directory names its listName. VARNO.CFG is
-// read anew for every area; when it cannot be opened the area stays
+// when one of the names VARNO.CFG in the current directory keeps (the first
+// 1024, as the generator uses) is its listName. VARNO.CFG is read once, when
+// the first area has been read; when it cannot be opened every area stays
 // unselected. Any other failure, a malformed number in VARNO.CFG included,
 // is returned and ends the run.
 Status loadAreaList(std::string_view dataPath, AreaList* list);

@@ -1,8 +1,8 @@
-#include "config/area_screen.h"
+#include "config/area_row.h"
 
 #include <string>
 
-#include "common/pipe.h"
+#include "board/pipe_codes.h"
 
 namespace {
 

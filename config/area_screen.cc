@@ -1,14 +1,13 @@
 #include "config/area_screen.h"
 
-#include "common/keys.h"
+#include "config/area_row.h"
+
+#include "console/keys.h"
 
 namespace {
 
 constexpr const char* kHelpLine =
     "[ ENTER to Toggle, PgUp/PgDn, Up/Down, INS for All, Del for None, ESC Saves ]";
-
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
 
 // The screen's state while it runs. lastShown is always firstShown + 19 and
 // cursorIndex always firstShown + cursorRow - 1.
@@ -130,7 +129,7 @@ void AreaScreen::act(int key) {
     case scan::kUp: cursorUp(); break;
     case scan::kPageDown: nextPage(); break;
     case scan::kPageUp: previousPage(); break;
-    case kEnter: toggle(); break;
+    case pc::kEnter: toggle(); break;
     case scan::kInsert: selectAll('Y'); break;
     case scan::kDelete: selectAll('N'); break;
     default: break;
@@ -152,7 +151,7 @@ Outcome runAreaScreen(Console& console, AreaList* list) {
     console.changed();
     int key = console.readKey();
     if (key < 0) return Outcome::fromKey(key);
-    if (key == kEsc) break;
+    if (key == pc::kEsc) break;
     areaScreen.act(key);
   }
   screen.setBackground(0);

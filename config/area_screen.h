@@ -4,15 +4,11 @@
 #ifndef VARNO_CONFIG_AREA_SCREEN_H
 #define VARNO_CONFIG_AREA_SCREEN_H
 
-#include "common/console.h"
+#include "console/console.h"
 #include "config/area_list.h"
 #include "config/outcome.h"
 
 constexpr int kPageRows = 20;
-
-// One area's row on background 0 or 1: the marker, listName, ": " and the
-// pipe-coded areaName filled to 41 columns, then a line end.
-void drawAreaRow(Screen& screen, const AreaEntry& entry, int background, int row);
 
 // Runs the screen until Esc, which clears it and goes back to the menu.
 Outcome runAreaScreen(Console& console, AreaList* list);

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "common/files.h"
+#include "board/records.h"
+#include "platform/text_file.h"
 #include "config/area_screen.h"
 
 namespace {
@@ -23,7 +24,7 @@ void showInvalidDataPath(Screen& screen) {
 
 Outcome enterAreaSelection(Console& console, ConfigState* state) {
   // No separator between path and name: a confirmed data path ends in one.
-  if (!probeFile(std::string(state->dataPath.view()) + "FBASES.DAT")) {
+  if (!probeFile(std::string(state->dataPath.view()) + kAreaFileName)) {
     showInvalidDataPath(console.screen());
     console.changed();
     return Outcome::goOn();

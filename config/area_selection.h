@@ -3,7 +3,7 @@
 #ifndef VARNO_CONFIG_AREA_SELECTION_H
 #define VARNO_CONFIG_AREA_SELECTION_H
 
-#include "common/console.h"
+#include "console/console.h"
 #include "config/config_state.h"
 #include "config/outcome.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/counted.h"
+#include "board/counted.h"
 #include "config/area_list.h"
 
 struct ConfigState {

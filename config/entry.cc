@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "common/files.h"
+#include "board/records.h"
+#include "console/keys.h"
+#include "platform/text_file.h"
 #include "config/menu.h"
 
 namespace {
@@ -17,7 +19,7 @@ struct PathCommand {
   const char* hint;
 };
 
-constexpr PathCommand kDataPathCommand{3, kDataPathLabel, "FBASES.DAT",
+constexpr PathCommand kDataPathCommand{3, kDataPathLabel, kAreaFileName,
                                        "Please enter the correct path to FBASES.DAT (Ex. C:\\RG\\DATA)"};
 constexpr PathCommand kBulletinPathCommand{4, kBulletinPathLabel, "NUL",
                                            "Please enter a valid path (Ex. C:\\RG\\MISC\\)"};
@@ -35,9 +37,9 @@ bool editPath(Console& console, PathString* entry, int* ended) {
       return false;
     }
     char c = static_cast<char>(upperCasedKey(key));
-    if (c == 13) return true;
-    if (c == 27) return false;
-    if (c == 8) {
+    if (c == pc::kEnter) return true;
+    if (c == pc::kEsc) return false;
+    if (c == pc::kBackspace) {
       if (entry->empty()) continue;
       --entry->length;
       screen.moveTo(screen.column() - 1, screen.row());

@@ -1,16 +1,27 @@
 // varnocfg: the operator's menu for VARNO.CFG.
 #include <iostream>
 
-#include "common/command_line.h"
-#include "common/terminal.h"
+#include "cli/command_line.h"
 #include "config/program.h"
+#include "platform/exit_statuses.h"
+#include "platform/process_setup.h"
+#include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
-  int answered = handleCommandLine(argc, argv, kVarnocfgProgram, std::cout, std::cerr);
+  setUpProcess();
+  const std::string statuses =
+      exitStatusSection({0, 2, 3, 4, 5, 64, 100, 101, 106, 128},
+                        {{0, "S saved, Q, or the end of keys from a pipe"},
+                         {128, "kill -INT gives 130; Ctrl-C is a key here"}}) +
+      "2 to 5 and 101 come from a save that failed (SAVE FAILED!), 100 and 106\n"
+      "from D reading the area list; a missing FBASES.DAT is INVALID PATH!.\n";
+  ProgramInfo info = kVarnocfgProgram;
+  info.exitStatuses = statuses;
+  int answered = handleCommandLine(argc, argv, info, std::cout, std::cerr);
   if (answered >= 0) return answered;
-  std::unique_ptr<Terminal> terminal = Terminal::open(true);
+  std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenAndKeys);
   Console console(terminal.get(), terminal.get());
   ConfigResult result = runConfigProgram(console);
-  terminal->finish(console.screen(), result.error ? result.error->message("varnocfg") : "");
+  terminal->finish(console.screen(), endingLines(result));
   return result.exitStatus;
 }

@@ -3,7 +3,7 @@
 #ifndef VARNO_CONFIG_MENU_H
 #define VARNO_CONFIG_MENU_H
 
-#include "common/screen.h"
+#include "console/screen.h"
 #include "config/config_state.h"
 
 constexpr int kMessageRow = 11;

@@ -1,9 +1,9 @@
 // N, typed with the console's line input on row 5.
-#include "config/entry.h"
+#include "config/number_entry.h"
 
 #include <string>
 
-#include "common/config_file.h"
+#include "board/config_file.h"
 #include "config/menu.h"
 
 bool parseTopCount(std::string_view line, int16_t* value) {

@@ -4,8 +4,8 @@
 #ifndef VARNO_CONFIG_OUTCOME_H
 #define VARNO_CONFIG_OUTCOME_H
 
-#include "common/console.h"
-#include "common/status.h"
+#include "console/console.h"
+#include "platform/status.h"
 
 struct Outcome {
   enum Kind { kGoOn, kEndOfInput, kStop, kFailed };

@@ -2,22 +2,24 @@
 
 #include <string>
 
-#include "common/config_file.h"
-#include "common/files.h"
+#include "board/config_store.h"
+#include "board/config_warnings.h"
 #include "config/area_selection.h"
 #include "config/config_state.h"
 #include "config/entry.h"
 #include "config/menu.h"
+#include "config/number_entry.h"
 #include "config/save.h"
 
 namespace {
 
 // The three settings of VARNO.CFG. Nothing here is reported: a file that
-// cannot be read leaves both paths empty and N 0, a malformed N gives 0.
+// is missing or cannot be read leaves both paths empty and N 0, a malformed
+// N gives 0.
 void readStartSettings(ConfigState* state) {
-  std::string contents;
-  if (!readTextFile(kConfigFileName, &contents).ok()) return;
-  ConfigSettings settings = ConfigReader(contents).readConfigSettings();
+  ConfigFile file = readConfigFile(ConfigScope::kSettings);
+  if (!file.status.ok() && file.status.code != kInvalidNumericFormat) return;
+  const ConfigSettings& settings = file.settings;
   state->dataPath = settings.dataPath;
   state->bulletinPath = settings.bulletinPath;
   state->topCount = settings.topCount;
@@ -43,7 +45,7 @@ ConfigResult save(Console& console, const ConfigState& state) {
   // not leave the operator looking at the menu.
   console.flush();
   Status status = saveConfig(state);
-  if (status.ok()) return ConfigResult{};
+  if (status.ok()) return ConfigResult{0, std::nullopt, 0, state.areaList.loadedInThisRun};
   screen.setForeground(12);
   screen.moveTo(1, kHintRow);
   screen.writeLine("SAVE FAILED!");
@@ -65,11 +67,9 @@ ConfigResult ending(Console& console, const Outcome& outcome) {
   return ConfigResult{};
 }
 
-}  // namespace
-
-ConfigResult runConfigProgram(Console& console) {
+// The run as the menu loop ends it, before the warnings are added.
+ConfigResult runMenu(Console& console, ConfigState& state) {
   Screen& screen = console.screen();
-  ConfigState state;
   screen.setBackground(0);
   screen.clearScreen();
   readStartSettings(&state);
@@ -87,4 +87,29 @@ ConfigResult runConfigProgram(Console& console) {
     Outcome outcome = carryOut(console, command, &state);
     if (!outcome.goesOn()) return ending(console, outcome);
   }
+}
+
+}  // namespace
+
+ConfigResult runConfigProgram(Console& console) {
+  ConfigState state;
+  ConfigResult result = runMenu(console, state);
+  result.namesLeftOut = state.areaList.namesLeftOut;
+  if (result.namesLeftOut == 0) result.savedWithoutThem = false;
+  return result;
+}
+
+std::vector<std::string> endingLines(const ConfigResult& result) {
+  std::vector<std::string> lines;
+  if (result.namesLeftOut > 0) {
+    lines.push_back(namesLeftOutWarning("varnocfg", result.namesLeftOut,
+                                        result.savedWithoutThem ? "the area list and the saved VARNO.CFG"
+                                                                : "the area list"));
+  }
+  if (result.error) {
+    lines.push_back(result.error->message("varnocfg"));
+  } else if (result.exitStatus > 128) {
+    lines.push_back(Status{result.exitStatus, "", ""}.message("varnocfg"));
+  }
+  return lines;
 }

@@ -1,37 +1,36 @@
 #include "config/save.h"
 
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include "common/config_file.h"
-#include "common/files.h"
+#include "board/config_store.h"
+#include "platform/replacement_file.h"
 
 namespace {
 
-// The name lines of the current VARNO.CFG as they stand. A missing file has
+// Writes the new file with the name lines of the current VARNO.CFG as they
+// stand, carried over line by line as they are read. A missing file has
 // none; a file that is there but cannot be read fails the save rather than
 // be replaced without its names.
-Status savedNameLines(std::vector<std::string>* names) {
-  std::string contents;
-  Status status = readTextFile(kConfigFileName, &contents);
-  if (status.code == kFileNotFound) return Status::success();
-  if (!status.ok()) return status;
-  ConfigReader reader(contents);
-  reader.readConfigSettings();
-  std::string_view line;
-  while (reader.readConfigNameLine(&line)) names->emplace_back(line);
-  return Status::success();
+Status saveKeepingNameLines(const ConfigState& state) {
+  ReplacementFile file;
+  Status written = file.create(kConfigFileName);
+  if (!written.ok()) return written;
+  written = file.write(formatConfig(state.dataPath.view(), state.bulletinPath.view(), state.topCount, {}));
+  auto carryOver = [&](std::string_view piece, bool lineStarts) {
+    if (written.ok() && lineStarts) written = file.write("\r\n");
+    if (written.ok()) written = file.write(piece);
+  };
+  ConfigFile old = readConfigFile(ConfigScope::kNames, kConfigFileName, carryOver);
+  bool missing = !old.opened && old.status.code == kFileNotFound;
+  if (!missing && !old.status.ok() && old.status.code != kInvalidNumericFormat) return old.status;
+  if (!written.ok()) return written;
+  return file.commit();
 }
 
 }  // namespace
 
 Status saveConfig(const ConfigState& state) {
-  std::vector<std::string> names;
-  if (state.areaList.loadedInThisRun) {
-    names = state.areaList.selectedNames();
-  } else {
-    Status status = savedNameLines(&names);
-    if (!status.ok()) return status;
-  }
-  return writeConfig(state.dataPath.view(), state.bulletinPath.view(), state.topCount, names);
+  if (!state.areaList.loadedInThisRun) return saveKeepingNameLines(state);
+  return writeConfig(state.dataPath.view(), state.bulletinPath.view(), state.topCount,
+                     state.areaList.selectedNames());
 }

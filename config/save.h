@@ -3,7 +3,7 @@
 #ifndef VARNO_CONFIG_SAVE_H
 #define VARNO_CONFIG_SAVE_H
 
-#include "common/status.h"
+#include "platform/status.h"
 #include "config/config_state.h"
 
 // The names are the listName of every selected area, in list order. When no

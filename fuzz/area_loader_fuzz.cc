@@ -4,7 +4,8 @@
 // the input, with odd length bytes and a short last record. The outcome
 // must be what the rules give: 106 for a malformed number once an area is
 // read, 100 for a short record, else the first 1024 areas in file order,
-// each selected exactly when a saved name equals its listName.
+// each selected exactly when one of the first 1024 saved names equals its
+// listName, with the saved names beyond the 1024th counted.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,21 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config_file.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "board/records.h"
 #include "config/area_list.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// An FBASES.DAT record; filler fills every byte the names leave.
-std::string record(std::string_view areaName, std::string_view listName, int lengthByte, char filler) {
-  std::string bytes = countedField(areaName, 40, -1, filler) + countedField(listName, 12, lengthByte, filler);
-  bytes.resize(kAreaRecordSize, filler);
-  return bytes;
-}
 
 }  // namespace
 
@@ -47,7 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool wellFormed = reader.readConfigSettings().numberWellFormed;
   std::vector<std::string> saved;
   NameString name;
-  while (reader.readConfigName(&name)) saved.emplace_back(name.view());
+  // The first 1024 names mark areas, as the generator takes them; the rest
+  // are only counted.
+  uint64_t names = 0;
+  while (reader.readConfigName(&name)) {
+    if (saved.size() < static_cast<size_t>(kMaxSelectedNames)) saved.emplace_back(name.view());
+    ++names;
+  }
+  uint64_t leftOut = names - saved.size();
 
   std::string bases;
   // Now and then more than the list holds: the loader stops at 1024.
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t pick = i < 8 ? in.byte() : 0;
     std::string listName = (pick & 0x80) && !saved.empty() ? saved[pick % saved.size()] : in.text(pick % 14);
     int lengthByte = (pick & 0x40) ? in.byte() : -1;
-    bases += record(in.text(i < 8 ? in.byte() % 48 : 0), listName, lengthByte, static_cast<char>(flags));
+    bases += areaRecordBytes(in.text(i < 8 ? in.byte() % 48 : 0), listName, lengthByte, static_cast<char>(flags));
   }
   bool shortRecord = flags & 0x04;
   if (shortRecord) bases += in.text(1 + in.byte() % 236);
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fs::remove_all("DATA");
   fs::create_directory("DATA");
-  writeFile("DATA/FBASES.DAT", bases);
+  writeFile(std::string("DATA/") + kAreaFileName, bases);
   bool haveConfig = !(flags & 0x01);
   if (haveConfig) {
     writeFile("VARNO.CFG", config);
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     check(status.ok());
     check(list->areaCount == std::min(whole, kMaxAreas));
+    check(list->namesLeftOut == (haveConfig && whole > 0 ? leftOut : 0));
     for (int i = 1; i <= list->areaCount; ++i) {
       const AreaEntry& entry = list->at(i);
       check(entry.listName.length <= 12 && entry.areaName.length <= 40);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/records.h"
+#include "board/records.h"
 #include "fuzz/fuzz_support.h"
 #include "generator/bulletin.h"
 #include "generator/top_table.h"
@@ -78,7 +78,9 @@ std::string expectedRow(const Offer& row, unsigned top) {
   int nameWidth = 25 + 3 * static_cast<int>(std::count(name.begin(), name.end(), '|'));
   std::string line = "|02\xB3 " + name.substr(0, static_cast<size_t>(nameWidth));
   if (nameWidth > static_cast<int>(name.size())) line.append(static_cast<size_t>(nameWidth) - name.size(), ' ');
-  line += " |02\xB3 |10" + std::string(row.fileName.view()) + " |02\xB3|11";
+  std::string fileName(row.fileName.view());
+  for (char& c : fileName) c = (c >= 0 && c < 32) || c == 127 ? '_' : c;  // control bytes are written as "_"
+  line += " |02\xB3 |10" + fileName + " |02\xB3|11";
   std::string digits = std::to_string(row.downloads);
   int width = countWidth(top);
   check(width >= 1 && width <= 4);

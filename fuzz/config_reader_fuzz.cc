@@ -1,17 +1,20 @@
 // VARNO.CFG as a hand-edited file can hold it, read the way each of the
 // three readers reads it: the generator (settings, then every name, at most
 // 1024 kept), the configuration program's start-up (settings only) and the
-// area loader (settings dropped, every name compared with a listName).
+// area loader (settings dropped, the names compared with a listName), whole
+// and in pieces as the programs read it.
 // Whatever the bytes, no field exceeds its capacity, nothing past the input
 // is read, reading ends, and a file that writeConfig could have written
 // reads back as what it holds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/config_file.h"
+#include "board/config_file.h"
+#include "console/cp437.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -39,6 +42,27 @@ std::vector<std::string> readAsGenerator(std::string_view bytes, ConfigSettings*
   return names;
 }
 
+// The programs read the file in blocks: the same bytes handed over in
+// pieces of any size must read exactly as the whole.
+void checkPieces(std::string_view bytes, const ConfigSettings& settings, const std::vector<std::string>& names) {
+  size_t size = bytes.empty() ? 1 : 1 + static_cast<uint8_t>(bytes[0]) % 17;
+  size_t position = 0;
+  ConfigReader reader([&]() {
+    std::string_view piece = bytes.substr(std::min(position, bytes.size()), size);
+    position += size;
+    return piece;
+  });
+  ConfigSettings again = reader.readConfigSettings();
+  check(again.dataPath == settings.dataPath && again.bulletinPath == settings.bulletinPath);
+  check(again.topCount == settings.topCount && again.numberWellFormed == settings.numberWellFormed);
+  std::vector<std::string> namesAgain;
+  NameString name;
+  while (reader.readConfigName(&name)) {
+    if (namesAgain.size() < kMaxSelectedNames) namesAgain.emplace_back(name.view());
+  }
+  check(namesAgain == names);
+}
+
 // The area loader: one listName, compared with every saved name.
 bool loaderSelects(std::string_view bytes, std::string_view listName) {
   ConfigReader reader(bytes);
@@ -50,7 +74,7 @@ bool loaderSelects(std::string_view bytes, std::string_view listName) {
 }
 
 bool writable(std::string_view text) {
-  return text.find('\r') == std::string_view::npos && text.find('\x1a') == std::string_view::npos;
+  return text.find('\r') == std::string_view::npos && text.find(kEndOfFile) == std::string_view::npos;
 }
 
 // A file writeConfig writes from what was read must read back the same,
@@ -79,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   ConfigSettings settings;
   std::vector<std::string> names = readAsGenerator(bytes, &settings);
+  checkPieces(bytes, settings, names);
 
   // The start-up reader stops after the settings and must agree with the
   // generator on them.

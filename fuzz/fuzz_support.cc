@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "board/records.h"
+
 namespace fs = std::filesystem;
 
 uint16_t FuzzInput::word() {
@@ -21,11 +23,26 @@ std::string FuzzInput::text(size_t length) {
   return t;
 }
 
-std::string countedField(std::string_view text, size_t capacity, int lengthByte, char filler) {
-  std::string field(1, static_cast<char>(lengthByte >= 0 ? lengthByte : std::min(text.size(), capacity)));
-  field += text.substr(0, capacity);
-  field.resize(capacity + 1, filler);
-  return field;
+std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
+                            char filler) {
+  std::string bytes(kAreaRecordSize, filler);
+  uint8_t* record = reinterpret_cast<uint8_t*>(bytes.data());
+  AreaRecord area;
+  area.areaName.assign(areaName);
+  area.listName.assign(listName);
+  area.encode(record);
+  if (listNameLengthByte >= 0) record[AreaRecord::kListNameOffset] = static_cast<uint8_t>(listNameLengthByte);
+  return bytes;
+}
+
+std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler) {
+  std::string bytes(kDirRecordSize, filler);
+  uint8_t* record = reinterpret_cast<uint8_t*>(bytes.data());
+  NameString name;
+  name.assign(fileName);
+  DirRecord::encode(name, downloads, record);
+  if (fileNameLengthByte >= 0) record[DirRecord::kFileNameOffset] = static_cast<uint8_t>(fileNameLengthByte);
+  return bytes;
 }
 
 namespace {

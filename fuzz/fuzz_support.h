@@ -32,10 +32,13 @@ class FuzzInput {
   size_t at_ = 0;
 };
 
-// A counted string field of the BBS's records: the length byte (lengthByte,
-// or the text's length up to capacity when it is negative), then the first
-// capacity bytes of text, filled out with filler.
-std::string countedField(std::string_view text, size_t capacity, int lengthByte, char filler);
+// The BBS's records as the board writes them (AreaRecord::encode,
+// DirRecord::encode), texts cut to their fields, over a record of filler
+// bytes. A name length byte of 0 or more then takes the place of the name's
+// own, as in a damaged record.
+std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
+                            char filler);
+std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler);
 
 // Makes a fresh directory for the whole fuzzing process (in /dev/shm when
 // there is one, named after prefix) and makes it the current directory of

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/keys.h"
+#include "console/keys.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/pipe.h"
-#include "common/screen.h"
+#include "board/pipe_codes.h"
+#include "console/screen.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

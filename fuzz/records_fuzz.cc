@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "common/counted.h"
-#include "common/records.h"
+#include "board/counted.h"
+#include "board/records.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config_file.h"
-#include "common/console.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "console/console.h"
+#include "board/records.h"
 #include "fuzz/fuzz_support.h"
 #include "generator/run.h"
 
@@ -56,28 +56,21 @@ void makeBoard(FuzzInput& in, uint8_t flags) {
     uint8_t pick = in.byte();
     std::string listName = (pick & 0x80) && !names.empty() ? names[pick % names.size()] : in.text(pick % 14);
     int lengthByte = (pick & 0x40) ? in.byte() : -1;
-    std::string record = countedField(in.text(in.byte() % 48), 40, -1, '\0');
-    record += countedField(listName, 12, lengthByte, '\0');
-    record.resize(kAreaRecordSize, '\x5a');
-    areas += record;
+    areas += areaRecordBytes(in.text(in.byte() % 48), listName, lengthByte, '\x5a');
     listNames.push_back(listName);
   }
   if (flags & 0x04) areas += in.text(in.byte() % kAreaRecordSize);  // a short last record
-  if (!(flags & 0x08)) writeFile("DATA/FBASES.DAT", areas);
+  if (!(flags & 0x08)) writeFile(std::string("DATA/") + kAreaFileName, areas);
   for (size_t i = 0; i < listNames.size() && i < 2; ++i) {
     if (!plainName(listNames[i]) || (flags & (0x10 << i))) continue;
     std::string listing;
     for (int r = in.byte() % 12; r > 0; --r) {
-      std::string record = countedField(in.text(in.byte() % 15), 12, (flags & 0x40) ? in.byte() : -1, '\0');
-      record.resize(DirRecord::kDownloadsOffset, '\0');
-      uint16_t downloads = in.word();
-      record += static_cast<char>(downloads & 0xFF);
-      record += static_cast<char>(downloads >> 8);
-      record.resize(kDirRecordSize, '\0');
-      listing += record;
+      std::string fileName = in.text(in.byte() % 15);
+      int lengthByte = (flags & 0x40) ? in.byte() : -1;
+      listing += dirRecordBytes(fileName, in.word(), lengthByte, '\0');
     }
     if (flags & 0x80) listing += in.text(in.byte() % kDirRecordSize);
-    writeFile("DATA/" + listNames[i] + ".DIR", listing);
+    writeFile("DATA/" + listNames[i] + kListingExtension, listing);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/files.h"
+#include "platform/replacement_file.h"
 
 namespace {
 
@@ -41,6 +41,13 @@ void appendAreaName(std::string* out, std::string_view name) {
   if (width > static_cast<int>(name.size())) out->append(static_cast<size_t>(width) - name.size(), ' ');
 }
 
+// A DOS file name holds no control bytes; one uploaded with them (ESC, BEL,
+// NUL) would reach every caller's terminal raw, so each is written as "_".
+// Area names are the sysop's own text and stay as stored.
+void appendFileName(std::string* out, std::string_view name) {
+  for (char c : name) out->push_back((c >= 0 && c < 32) || c == 127 ? '_' : c);
+}
+
 void appendBar(std::string* out, int length) {
   for (int k = 0; k < length; ++k) {
     int colour = 9 + k % 7;
@@ -53,7 +60,7 @@ void appendRow(std::string* out, const TopEntry& entry, int width, unsigned top)
   out->append("|02").append(1, kVertical).append(" ");
   appendAreaName(out, entry.areaName.view());
   out->append(" |02").append(1, kVertical).append(" |10");
-  out->append(entry.fileName.view());
+  appendFileName(out, entry.fileName.view());
   out->append(" |02").append(1, kVertical).append("|11");
   if (digits(entry.count) <= width) out->append(static_cast<size_t>(width - digits(entry.count) + 1), ' ');
   out->append(std::to_string(entry.count));
@@ -92,15 +99,15 @@ BulletinText formatBulletin(int topCount, const TopTable& table) {
 }
 
 Status writeBulletin(std::string_view bulletinPath, int topCount, const TopTable& table,
-                     const std::function<Status()>& afterRows) {
+                     const std::function<Status()>& beforeCommit) {
   std::string path(bulletinPath);
   path += kBulletinFileName;
   BulletinText text = formatBulletin(topCount, table);
   ReplacementFile file;
   Status status = file.create(path);
   if (status.ok()) status = file.write(text.body);
-  if (status.ok() && afterRows) status = afterRows();
   if (status.ok()) status = file.write(text.footer);
+  if (status.ok() && beforeCommit) status = beforeCommit();
   if (status.ok()) status = file.commit();
   return status;  // a file not committed is abandoned when it goes
 }

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/status.h"
+#include "platform/status.h"
 #include "generator/top_table.h"
 
 constexpr const char* kBulletinFileName = "VARNO.ASC";
 
-// The bulletin's bytes in two pieces, since the progress screen says
-// "DONE!" between the rows and the footer.
+// The bulletin's bytes in two pieces: the body, which grows with the rows,
+// and the fixed footer.
 struct BulletinText {
   std::string body;    // title, "Top" line, top border, the rows
   std::string footer;  // bottom border and the "%PA" line
@@ -32,11 +32,12 @@ int countWidth(unsigned topCount);
 // floor(25 * count / top + 0.99).
 int barLength(unsigned count, unsigned top);
 
-// Writes bulletinPath followed directly by "VARNO.ASC" as a new file renamed
-// over the old one. afterRows runs between the rows and the footer; a
-// failure it returns, like any failed file operation, leaves the previous
-// bulletin as it was and no new file behind.
+// Writes bulletinPath followed directly by "VARNO.ASC" as a new file, synced
+// and renamed over the old one; when it returns success the new bulletin is
+// in place. beforeCommit runs once all the bytes are handed over, before
+// they are synced and renamed; a failure it returns, like any failed file
+// operation, leaves the previous bulletin as it was and no new file behind.
 Status writeBulletin(std::string_view bulletinPath, int topCount, const TopTable& table,
-                     const std::function<Status()>& afterRows);
+                     const std::function<Status()>& beforeCommit);
 
 #endif

@@ -1,19 +1,34 @@
 // VARNO: ranks the most downloaded files of the selected file areas and
 // writes the bulletin VARNO.ASC, showing its progress on the console.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "common/command_line.h"
-#include "common/terminal.h"
+#include "cli/command_line.h"
 #include "generator/run.h"
+#include "generator/run_notes.h"
+#include "platform/exit_statuses.h"
+#include "platform/process_setup.h"
+#include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
-  int answered = handleCommandLine(argc, argv, kVarnoProgram, std::cout, std::cerr);
+  setUpProcess();
+  const std::string statuses = exitStatusSection(
+      {0, 2, 3, 4, 5, 64, 100, 101, 106, 128},
+      {{0, "also when VARNO.CFG is missing; a warning says so"}});
+  ProgramInfo info = kVarnoProgram;
+  info.exitStatuses = statuses;
+  int answered = handleCommandLine(argc, argv, info, std::cout, std::cerr);
   if (answered >= 0) return answered;
-  std::unique_ptr<Terminal> terminal = Terminal::open(false);
+  std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenOnly);
   Console console(nullptr, terminal.get());
-  Status status = run(console, [&terminal] { return terminal->pendingSignal(); });
-  terminal->finish(console.screen(), status.ok() ? std::string() : status.message("varno"));
+  RunNotes notes;
+  Status status = run(console, [&terminal] { return terminal->pendingSignal(); }, kConfigFileName, &notes);
+  // On a terminal the screen already says that VARNO.CFG is missing.
+  std::vector<std::string> lines = runWarnings(notes, isatty(STDOUT_FILENO) != 0);
+  if (!status.ok()) lines.push_back(status.message("varno"));
+  terminal->finish(console.screen(), lines);
   return status.code;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "board/records.h"
+
 namespace {
 
 constexpr int kBoxLeft = 13;
@@ -81,7 +83,7 @@ void ProgressScreen::showScanning(const NameString& listName) {
   screen.moveTo(kNameColumn, kStatusRow);
   screen.write("Scanning ");
   screen.writeGlyphs(listName.view());
-  screen.write(".DIR");
+  screen.write(kListingExtension);
   console_.changed();
 }
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "common/console.h"
-#include "common/counted.h"
+#include "console/console.h"
+#include "board/counted.h"
 
 constexpr int kProgressCells = 50;
 
@@ -42,8 +42,6 @@ class ProgressScreen {
   void advanceProgress();
   // The status line says "DONE!"; the cursor goes below the box.
   void showDone();
-
-  const ProgressBar& bar() const { return bar_; }
 
  private:
   Console& console_;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "common/files.h"
-#include "common/records.h"
+#include "board/config_store.h"
+#include "platform/record_file.h"
+#include "board/records.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"
 #include "generator/top_table.h"
@@ -20,12 +24,20 @@ struct Config {
   PathString dataPath;
   PathString bulletinPath;
   int topCount = 0;
-  std::array<NameString, kMaxSelectedNames> selectedNames;
-  int selectedCount = 0;
-  // The same names in byte order, so that each area's listName is found by
-  // halving instead of compared with every name.
-  std::array<std::string_view, kMaxSelectedNames> sortedNames;
+  std::vector<NameString> selectedNames;  // at most kMaxSelectedNames
+  uint64_t namesLeftOut = 0;              // the names after those
+  // The indices of the same names in the names' byte order, so that each
+  // area's listName is found by halving instead of compared with every name.
+  std::vector<uint16_t> sortedNames;
 };
+
+// Which selected names an area of FBASES.DAT had, by their index.
+using MatchedNames = std::array<bool, kMaxSelectedNames>;
+
+// A selected name by its index, or a listName as it is: the two sides a
+// search among the sorted names compares.
+std::string_view nameOf(const std::vector<NameString>& names, uint16_t index) { return names[index].view(); }
+std::string_view nameOf(const std::vector<NameString>&, std::string_view name) { return name; }
 
 Status signalled(const SignalPoll& pendingSignal) {
   int signal = pendingSignal ? pendingSignal() : 0;
@@ -41,32 +53,46 @@ void showMissingConfig(Screen& screen) {
   screen.writeLine("Please run VARNOCFG.EXE to create configuration file...");
 }
 
-// The settings, then every name up to the 1024th; names beyond it are
-// neither stored nor used. N above the table's 99 rows is 99 for the whole
-// run, the bulletin's "Top" line included.
-Status parseConfig(std::string_view configPath, std::string_view bytes, Config* config) {
-  ConfigReader reader(bytes);
-  ConfigSettings settings = reader.readConfigSettings();
-  if (!settings.numberWellFormed) return malformedNumber(configPath);
-  config->dataPath = settings.dataPath;
-  config->bulletinPath = settings.bulletinPath;
-  config->topCount = settings.topCount > kTopRows ? kTopRows : settings.topCount;
-  NameString name;
-  while (config->selectedCount < kMaxSelectedNames && reader.readConfigName(&name)) {
-    config->selectedNames[config->selectedCount++] = name;
-  }
-  auto sorted = config->sortedNames.begin();
-  for (int i = 0; i < config->selectedCount; ++i) sorted[i] = config->selectedNames[i].view();
-  std::sort(sorted, sorted + config->selectedCount);
-  return Status::success();
+// The settings and the names up to the 1024th, which the reader keeps; the
+// names beyond it are neither stored nor used, only counted for the warning.
+// N above the table's 99 rows is 99 for the whole run, the bulletin's "Top"
+// line included.
+Config configFrom(ConfigFile& file) {
+  Config config;
+  config.dataPath = file.settings.dataPath;
+  config.bulletinPath = file.settings.bulletinPath;
+  config.topCount = file.settings.topCount > kTopRows ? kTopRows : file.settings.topCount;
+  config.selectedNames = std::move(file.names);
+  config.namesLeftOut = file.namesLeftOut;
+  config.sortedNames.resize(config.selectedNames.size());
+  for (size_t i = 0; i < config.sortedNames.size(); ++i) config.sortedNames[i] = static_cast<uint16_t>(i);
+  const std::vector<NameString>& names = config.selectedNames;
+  std::stable_sort(config.sortedNames.begin(), config.sortedNames.end(),
+                   [&](uint16_t a, uint16_t b) { return names[a].view() < names[b].view(); });
+  return config;
 }
 
-// Whether some selected name equals the area's listName exactly; a length
-// byte beyond the field's 12 characters equals no name.
-bool isSelected(const AreaRecord& area, const Config& config) {
+// Whether some selected name equals the area's listName exactly, marking
+// every one that does (a name may be selected twice); a length byte beyond
+// the field's 12 characters equals no name.
+bool isSelected(const AreaRecord& area, const Config& config, MatchedNames& matchedNames) {
   if (area.listNameLength > NameString::kCapacity) return false;
-  auto sorted = config.sortedNames.begin();
-  return std::binary_search(sorted, sorted + config.selectedCount, area.listName.view());
+  const std::vector<NameString>& names = config.selectedNames;
+  std::string_view listName = area.listName.view();
+  auto [first, last] = std::equal_range(
+      config.sortedNames.begin(), config.sortedNames.end(), listName,
+      [&](const auto& a, const auto& b) { return nameOf(names, a) < nameOf(names, b); });
+  for (auto i = first; i != last; ++i) matchedNames[*i] = true;
+  return first != last;
+}
+
+// The selected names that no area had, once FBASES.DAT was read whole.
+std::vector<std::string> unmatchedNames(const Config& config, const MatchedNames& matchedNames) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < config.selectedNames.size(); ++i) {
+    if (!matchedNames[i]) names.emplace_back(config.selectedNames[i].view());
+  }
+  return names;
 }
 
 // Offers every record of one area's listing file, already open, to the
@@ -94,47 +120,52 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 // Reads FBASES.DAT and scans, in its record order, every area whose listName
 // is selected; one listing file object serves every area.
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
-                 const SignalPoll& pendingSignal) {
+                 const SignalPoll& pendingSignal, RunNotes& notes) {
   RecordFile areas;
-  Status status = areas.open(std::string(config.dataPath.view()) + "\\FBASES.DAT", kAreaRecordSize);
+  Status status = areas.open(std::string(config.dataPath.view()) + "\\" + kAreaFileName, kAreaRecordSize);
   if (!status.ok()) return status;
-  progress.startProgress(config.selectedCount);
+  progress.startProgress(static_cast<int>(config.selectedNames.size()));
   RecordFile listing;
   std::string listingPath;
+  MatchedNames matchedNames{};
   while (!areas.atEnd()) {
     if (!(status = signalled(pendingSignal)).ok()) return status;
     const uint8_t* record;
     if (!(status = areas.next(&record)).ok()) return status;
     AreaRecord area = AreaRecord::decode(record);
-    if (!isSelected(area, config)) continue;
-    listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(".DIR");
+    if (!isSelected(area, config, matchedNames)) continue;
+    listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(kListingExtension);
     if (!(status = listing.open(listingPath, kDirRecordSize)).ok()) return status;
     progress.showScanning(area.listName);
     progress.advanceProgress();
     if (!(status = offerListing(listing, area, table, pendingSignal)).ok()) return status;
   }
+  notes.unmatchedNames = unmatchedNames(config, matchedNames);
   return areas.close();
 }
 
 }  // namespace
 
-Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath) {
+Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath,
+           RunNotes* notesOut) {
+  RunNotes ignored;
+  RunNotes& notes = notesOut ? *notesOut : ignored;
   Screen& screen = console.screen();
   screen.clearScreen();
-  std::string bytes;
-  bool opened = false;
-  Status status = readTextFile(configPath, &bytes, &opened);
+  ConfigFile file = readConfigFile(ConfigScope::kNames, configPath);
   // Only a file that cannot be opened is missing; one that opens and then
   // fails to be read ends the run like any other failed file operation.
-  if (!status.ok() && !opened) {
+  if (!file.opened) {
+    notes.configMissing = true;
+    notes.searchedDirectory = hostDirectoryOf(file.status.hostPath);
     showMissingConfig(screen);
     console.changed();
     return Status::success();
   }
+  Status status = file.status;
   if (!status.ok()) return status;
-  Config config;
-  status = parseConfig(configPath, bytes, &config);
-  if (!status.ok()) return status;
+  Config config = configFrom(file);
+  notes.namesLeftOut = config.namesLeftOut;
 
   ProgressScreen progress(console);
   progress.drawProgressFrame();
@@ -142,11 +173,15 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   if (!config.dataPath.endsWith('\\')) config.dataPath.append('\\');
   TopTable table;
   table.reset(config.topCount);
-  if (!(status = scanAreas(config, table, progress, pendingSignal)).ok()) return status;
+  if (!(status = scanAreas(config, table, progress, pendingSignal, notes)).ok()) return status;
   if (!(status = signalled(pendingSignal)).ok()) return status;
 
-  return writeBulletin(config.bulletinPath.view(), config.topCount, table, [&] {
-    progress.showDone();
-    return signalled(pendingSignal);
-  });
+  status = writeBulletin(config.bulletinPath.view(), config.topCount, table,
+                         [&] { return signalled(pendingSignal); });
+  if (!status.ok()) return status;
+  // DONE! is true only once the bulletin is on the disk under its name: a
+  // write, sync or rename that fails (a full disk, a size limit) leaves the
+  // scanning state on the screen, and the error line follows it.
+  progress.showDone();
+  return Status::success();
 }

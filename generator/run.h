@@ -6,11 +6,13 @@
 #include <functional>
 #include <string_view>
 
-#include "common/config_file.h"
-#include "common/console.h"
-#include "common/status.h"
+#include "board/config_file.h"
+#include "console/console.h"
+#include "generator/run_notes.h"
+#include "platform/status.h"
 
-// The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP), or 0.
+// The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+// or 0.
 using SignalPoll = std::function<int()>;
 
 // Runs the generator on the console's screen. The result is the exit status
@@ -19,8 +21,9 @@ using SignalPoll = std::function<int()>;
 // plus the number of a signal seen between areas or during a long listing.
 // Every failure leaves the previous bulletin as it was. configPath is the
 // DOS path of the configuration, the current directory's VARNO.CFG unless a
-// test names another.
+// test names another. What the sysop should hear of beside the status goes
+// into notes, when given.
 Status run(Console& console, const SignalPoll& pendingSignal,
-           std::string_view configPath = kConfigFileName);
+           std::string_view configPath = kConfigFileName, RunNotes* notes = nullptr);
 
 #endif

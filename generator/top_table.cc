@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "common/records.h"
+#include "board/records.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/counted.h"
+#include "board/counted.h"
 
 constexpr int kTopRows = 99;
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/config_file.h"
-#include "common/records.h"
+#include "board/config_file.h"
+#include "board/records.h"
+#include "cli/command_line.h"
 
 namespace {
 
@@ -108,19 +108,18 @@ std::string listName(std::string_view topic, std::set<std::string>* used) {
   return name;
 }
 
-// Mostly full 8.3 names such as "TURBO643.ARJ"; one in eight shorter.
+// Mostly full 8.3 names such as "TURBO643.ARJ"; one in eight shorter. The
+// BBS stores a name as DOS lists it, the stem padded with blanks to eight
+// ("QMO06   .MOD"), so every name takes 12 characters and the bulletin's
+// columns line up as on the real board.
 std::string fileName(Random& random) {
   std::string stem = kStems[random.below(countOf(kStems))];
   while (stem.size() < 5) stem += kStems[random.below(countOf(kStems))];
   std::string number = std::to_string(random.between(100, 999));
   if (random.below(8) == 0) stem = stem.substr(0, random.between(2, 5)) + number.substr(1);
   else stem = stem.substr(0, 5) + number;
+  stem.resize(8, ' ');
   return stem + "." + kExtensions[random.below(countOf(kExtensions))];
-}
-
-void putCounted(std::string* record, size_t offset, std::string_view text) {
-  (*record)[offset] = static_cast<char>(text.size());
-  std::memcpy(record->data() + offset + 1, text.data(), text.size());
 }
 
 bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -136,20 +135,20 @@ std::string listing(const Options& options, Random& random, uint64_t* index) {
   uint64_t total = static_cast<uint64_t>(options.areas) * options.files;
   std::string bytes;
   for (int f = 0; f < options.files; ++f, ++*index) {
-    std::string record(kDirRecordSize, '\0');
-    putCounted(&record, DirRecord::kFileNameOffset, fileName(random));
+    uint8_t record[kDirRecordSize] = {};
+    NameString name;
+    name.assign(fileName(random));
     uint16_t count = options.rising
                          ? static_cast<uint16_t>(total > 1 ? *index * 65535 / (total - 1) : 0)
                          : tailCount(random);
-    record[DirRecord::kDownloadsOffset] = static_cast<char>(count & 0xFF);
-    record[DirRecord::kDownloadsOffset + 1] = static_cast<char>(count >> 8);
-    bytes += record;
+    DirRecord::encode(name, count, record);
+    bytes.append(reinterpret_cast<const char*>(record), kDirRecordSize);
   }
   return bytes;
 }
 
 std::string listingFileName(const Options& options, std::string name) {
-  name += ".DIR";
+  name += kListingExtension;
   if (options.lowerCase) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
@@ -180,17 +179,18 @@ bool writeBoard(const Options& options) {
   std::string areas;
   uint64_t index = 0;
   for (int a = 0; a < options.areas; ++a) {
-    std::string record(kAreaRecordSize, '\0');
+    uint8_t record[kAreaRecordSize] = {};
     std::string topic;
-    std::string name = areaName(random, &topic);
+    AreaRecord area;
+    area.areaName.assign(areaName(random, &topic));
     std::string list = listName(topic, &used);
-    putCounted(&record, AreaRecord::kAreaNameOffset, name);
-    putCounted(&record, AreaRecord::kListNameOffset, list);
-    areas += record;
+    area.listName.assign(list);
+    area.encode(record);
+    areas.append(reinterpret_cast<const char*>(record), kAreaRecordSize);
     if (names.size() < kMaxSelectedNames) names.push_back(list);
     if (!writeFile(directory / listingFileName(options, list), listing(options, random, &index))) return false;
   }
-  return writeOtherFiles(options, directory) && writeFile(directory / "FBASES.DAT", areas) &&
+  return writeOtherFiles(options, directory) && writeFile(directory / kAreaFileName, areas) &&
          writeFile(directory / kConfigFileName,
                    formatConfig(options.dataPath, options.bulletinPath, options.top, names));
 }
@@ -246,12 +246,12 @@ int parseOptions(int argc, char** argv, Options* options) {
       options->directory = word;
     } else {
       std::cerr << "mkbbs: bad argument '" << word << "'\n" << kUsage;
-      return 2;
+      return kWrongArgumentStatus;
     }
   }
   if (options->directory.empty()) {
     std::cerr << "mkbbs: no directory given\n" << kUsage;
-    return 2;
+    return kWrongArgumentStatus;
   }
   return -1;
 }

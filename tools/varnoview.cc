@@ -1,44 +1,58 @@
 // varnoview: shows a bulletin (or any CP437 text with pipe codes) the way
-// the board's callers see it, on the terminal or as an HTML page.
+// the board's callers see it: on the terminal, as an HTML page for the
+// board's web site, or as a CP437 ANSI file for other boards and viewers.
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <string_view>
 
-#include "common/bulletin_view.h"
-#include "common/command_line.h"
-#include "common/files.h"
+#include "board/bulletin_view.h"
+#include "cli/command_line.h"
+#include "console/cp437.h"
+#include "platform/exit_statuses.h"
+#include "platform/process_setup.h"
+#include "platform/replacement_file.h"
+#include "platform/text_file.h"
 
 namespace {
 
 const ProgramInfo kVarnoviewProgram = {
     "varnoview",
     "show a bulletin the way the board's callers see it",
-    "varnoview [--html] [--color=auto|always|never] FILE",
+    "varnoview [--html | --ans] [--output OUT] [--color=WHEN] FILE",
     "Reads FILE (CP437 text with pipe codes, such as VARNO.ASC) and writes it\n"
     "to standard output as UTF-8. |00 to |15 set the text colour, |16 to |23\n"
     "the background; the board's display codes %CL and %PA are not shown.\n"
     "  --html          write one self-contained HTML page instead\n"
+    "  --ans           write a CP437 ANSI file with a SAUCE record instead\n"
+    "  --output OUT    replace the file OUT (a DOS path too) instead of\n"
+    "                  writing to standard output; the old OUT stays whole\n"
+    "                  until the new one is complete\n"
     "  --color=WHEN    colours on the terminal: auto (the default: only when\n"
     "                  standard output is a terminal, TERM is set and not\n"
     "                  dumb, and NO_COLOR is unset or empty), always or never\n"
-    "FILE is found like the paths of VARNO.CFG, so C:\\BBS\\VARNO.ASC works too.\n",
-    "Exit status:\n"
-    "  0        shown\n"
-    "  2        file not found, or a wrong argument\n"
-    "  3        path not found\n"
-    "  5        access denied (also a directory given as FILE)\n"
-    "  100      read error\n"
-    "  101      standard output could not be written\n",
+    "FILE is found like the paths of VARNO.CFG, so C:\\BBS\\VARNO.ASC works too.\n"
+    "Every error is one line on standard error.\n",
+    "",  // from the catalogue, in main
 };
 
+std::string exitStatuses() {
+  return exitStatusSection({0, 2, 3, 4, 5, 64, 100, 101},
+                           {{0, "shown"},
+                            {5, "also a directory given as FILE or OUT"},
+                            {101, "standard output or OUT could not be written"}});
+}
+
 enum class Colour { kAuto, kAlways, kNever };
+enum class Form { kTerminal, kHtml, kAnsi };
 
 struct Options {
   std::string_view file;
-  bool html = false;
+  std::string_view output;  // "" for standard output
+  Form form = Form::kTerminal;
   Colour colour = Colour::kAuto;
 };
 
@@ -49,32 +63,41 @@ bool colourTerminal() {
          !(noColour && *noColour);
 }
 
+int refuse(std::string_view problem) {
+  std::cerr << "varnoview: " << problem << " (try 'varnoview --help')\n";
+  return kWrongArgumentStatus;
+}
+
 // Returns -1 when the options are complete, else the exit status.
 int parseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     if (word == "--help" || word == "--version") {
-      if (word == "--help") printHelp(kVarnoviewProgram, std::cout);
-      else printVersion(kVarnoviewProgram, std::cout);
+      const std::string statuses = exitStatuses();
+      ProgramInfo info = kVarnoviewProgram;
+      info.exitStatuses = statuses;
+      if (word == "--help") printHelp(info, std::cout);
+      else printVersion(info, std::cout);
       return 0;
     }
-    if (word == "--html") options->html = true;
-    else if (word == "--color=auto") options->colour = Colour::kAuto;
+    Form form = word == "--html" ? Form::kHtml : word == "--ans" ? Form::kAnsi : Form::kTerminal;
+    if (form != Form::kTerminal && options->form != Form::kTerminal && options->form != form) {
+      return refuse("--html and --ans exclude each other");
+    }
+    if (form != Form::kTerminal) options->form = form;
+    else if (word == "--output" || word.starts_with("--output=")) {
+      if (word == "--output" && i + 1 == argc) return refuse("--output needs a file");
+      options->output = word == "--output" ? std::string_view(argv[++i]) : word.substr(9);
+      if (options->output.empty()) return refuse("--output needs a file");
+    } else if (word == "--color=auto") options->colour = Colour::kAuto;
     else if (word == "--color=always") options->colour = Colour::kAlways;
     else if (word == "--color=never") options->colour = Colour::kNever;
     else if (word.starts_with("-") && word != "-") {
-      std::cerr << "varnoview: unknown argument '" << word << "' (try 'varnoview --help')\n";
-      return 2;
+      return refuse("unknown argument '" + std::string(word) + "'");
     } else if (options->file.empty()) options->file = word;
-    else {
-      std::cerr << "varnoview: one file at a time (try 'varnoview --help')\n";
-      return 2;
-    }
+    else return refuse("one file at a time");
   }
-  if (options->file.empty()) {
-    std::cerr << "varnoview: no file given (try 'varnoview --help')\n";
-    return 2;
-  }
+  if (options->file.empty()) return refuse("no file given");
   return -1;
 }
 
@@ -83,9 +106,33 @@ std::string_view baseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Today as SAUCE dates a file: "CCYYMMDD", in local time.
+std::string today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char date[16] = "";
+  if (localtime_r(&now, &local)) std::strftime(date, sizeof date, "%Y%m%d", &local);
+  return date;
+}
+
+std::string render(const Options& options, const std::vector<ViewLine>& lines) {
+  // The title line is CP437; the file's name, when there is no title, is
+  // the host's, UTF-8.
+  std::string title = bulletinTitle(lines);
+  bool named = title.empty();
+  if (named) title = baseName(options.file);
+  if (options.form == Form::kHtml) return renderHtml(lines, named ? title : cp437ToUtf8(title));
+  if (options.form == Form::kAnsi) return renderAnsi(lines, title, today());
+  // A file named by --output is no terminal: colours only when asked for.
+  bool colour = options.colour == Colour::kAlways ||
+                (options.colour == Colour::kAuto && options.output.empty() && colourTerminal());
+  return renderTerminal(lines, colour);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  setUpProcess();
   Options options;
   int status = parseOptions(argc, argv, &options);
   if (status >= 0) return status;
@@ -96,11 +143,16 @@ int main(int argc, char** argv) {
     std::cerr << read.message("varnoview") << "\n";
     return read.code;
   }
-  std::vector<ViewLine> lines = layoutBulletin(text);
-  bool colour = options.colour == Colour::kAlways ||
-                (options.colour == Colour::kAuto && colourTerminal());
-  std::cout << (options.html ? renderHtml(lines, baseName(options.file))
-                             : renderTerminal(lines, colour));
+  std::string page = render(options, layoutBulletin(text));
+  if (!options.output.empty()) {
+    Status wrote = replaceFile(options.output, page);
+    if (!wrote.ok()) std::cerr << wrote.message("varnoview") << "\n";
+    return wrote.code;
+  }
+  std::cout << page;
   std::cout.flush();
-  return std::cout ? 0 : 101;
+  if (std::cout) return 0;
+  // A full disk or /dev/full: named like the error of a file.
+  std::cerr << Status{kDiskWriteError, "", ""}.message("varnoview") << ": standard output\n";
+  return kDiskWriteError;
 }

@@ -23,7 +23,8 @@ PtyChild::~PtyChild() {
   }
 }
 
-bool PtyChild::start(const std::string& program, const std::string& directory, bool stopped) {
+bool PtyChild::start(const std::string& program, const std::string& directory, bool stopped,
+                     const char* terminalType) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -44,7 +45,8 @@ bool PtyChild::start(const std::string& program, const std::string& directory, b
     dup2(slave_, 1);
     dup2(errorPipe[1], 2);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
+    if (terminalType) setenv("TERM", terminalType, 1);
+    else unsetenv("TERM");
     ::signal(SIGPIPE, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
     if (stopped) raise(SIGSTOP);
@@ -107,6 +109,10 @@ void PtyChild::hangUp() {
 }
 
 bool PtyChild::holdsOpen(std::string_view suffix) const {
+  return holdsOpenWhere([suffix](std::string_view path) { return path.ends_with(suffix); });
+}
+
+bool PtyChild::holdsOpenWhere(const std::function<bool(std::string_view)>& chosen) const {
   std::string directory = "/proc/" + std::to_string(pid_) + "/fd";
   DIR* dir = opendir(directory.c_str());
   if (!dir) return false;
@@ -116,7 +122,7 @@ bool PtyChild::holdsOpen(std::string_view suffix) const {
     ssize_t length = readlink((directory + "/" + entry->d_name).c_str(), target, sizeof target);
     if (length <= 0) continue;
     std::string_view path(target, static_cast<size_t>(length));
-    if (path.size() >= suffix.size() && path.substr(path.size() - suffix.size()) == suffix) found = true;
+    if (chosen(path)) found = true;
   }
   closedir(dir);
   return found;

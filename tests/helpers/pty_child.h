@@ -24,10 +24,12 @@ class PtyChild {
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
 
-  // Starts program (no arguments) in directory with TERM=xterm on a new
-  // terminal; its standard input and output are the terminal. A program
-  // started stopped runs only in the slices that runUntil gives it.
-  bool start(const std::string& program, const std::string& directory, bool stopped = false);
+  // Starts program (no arguments) in directory with TERM=terminalType
+  // (nullptr: TERM unset) on a new terminal; its standard input and output
+  // are the terminal. A program started stopped runs only in the slices
+  // that runUntil gives it.
+  bool start(const std::string& program, const std::string& directory, bool stopped = false,
+             const char* terminalType = "xterm");
 
   // Lets a stopped program run in short slices, stopping it after each,
   // until done() holds while it stands still (true) or it ends or time runs
@@ -44,6 +46,8 @@ class PtyChild {
   void hangUp();
   // True when the process holds an open file whose path ends with suffix.
   bool holdsOpen(std::string_view suffix) const;
+  // True when it holds one for which chosen(path) is true.
+  bool holdsOpenWhere(const std::function<bool(std::string_view)>& chosen) const;
   // Waits for the end, reading all the while; the exit status, or 128 plus
   // the signal that ended it, or -1 after the timeout (the child is killed).
   int wait(int seconds);

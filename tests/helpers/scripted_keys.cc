@@ -1,6 +1,6 @@
 #include "tests/helpers/scripted_keys.h"
 
-#include "tests/helpers/bbs_fixture.h"
+#include "tests/helpers/temp_dir.h"
 
 int ScriptedKeys::nextKey() {
   if (position_ < script_.size()) return static_cast<uint8_t>(script_[position_++]);

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "common/console.h"
-#include "common/screen.h"
+#include "console/console.h"
+#include "console/screen.h"
 #include "config/program.h"
 
 // Plays the script's bytes one by one, then answers finalKey for ever

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -114,7 +115,7 @@ std::string TmuxSession::quote(const std::string& text) {
 }
 
 bool TmuxSession::start(const std::string& command, const std::string& directory,
-                        const std::vector<std::string>& environment) {
+                        const std::vector<std::string>& environment, int columns, int rows) {
   if (directory_.empty() || running_) return false;
   std::ofstream(file("tmux.conf")) << "set -g status off\nset -g default-terminal xterm-256color\n";
   std::string script = "trap '' HUP; cd " + quote(directory) + " || exit 1; export TERM=xterm-256color;";
@@ -125,7 +126,8 @@ bool TmuxSession::start(const std::string& command, const std::string& directory
             quote(file("status")) + ";";
   script += " trap - HUP; exec sleep 86400";
   int status = -1;
-  tmux({"-f", file("tmux.conf"), "new-session", "-d", "-x", "80", "-y", "25", "sh -c " + quote(script)},
+  tmux({"-f", file("tmux.conf"), "new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
+        "sh -c " + quote(script)},
        &status);
   running_ = status == 0;
   return running_;
@@ -141,6 +143,10 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
   std::vector<std::string> arguments{"send-keys", "-t", "0"};
   arguments.insert(arguments.end(), keys.begin(), keys.end());
   tmux(arguments);
+}
+
+void TmuxSession::resize(int columns, int rows) {
+  tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 void TmuxSession::sendText(const std::string& text) { tmux({"send-keys", "-t", "0", "-l", text}); }
@@ -167,7 +173,7 @@ std::vector<std::string> TmuxSession::rows(bool colours) const {
   std::vector<std::string> arguments{"capture-pane", "-p", "-t", "0"};
   if (colours) arguments.push_back("-e");
   std::vector<std::string> lines = splitLines(tmux(arguments));
-  lines.resize(25);
+  lines.resize(std::max<size_t>(lines.size(), 25));
   for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
   return lines;
 }

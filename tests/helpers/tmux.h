@@ -1,6 +1,6 @@
 // End-to-end runs in a real terminal: a command in a detached tmux session
-// of its own (its own server socket, -L with a unique name), 80 by 25, no
-// status line, TERM=xterm-256color.
+// of its own (its own server socket, -L with a unique name), 80 by 25 unless
+// the test asks for another size, no status line, TERM=xterm-256color.
 //
 //   TmuxSession tmux;                       // GTEST_SKIP when !tmux.available()
 //   ASSERT_TRUE(tmux.start(varnocfgPath, bbs.path(), {"VARNO_DRIVE_C=/srv"}));
@@ -46,7 +46,9 @@ class TmuxSession {
   // Starts `command` (sh -c text; quote paths with quote()) in `directory`,
   // with extra "NAME=value" environment entries. False when tmux failed.
   bool start(const std::string& command, const std::string& directory,
-             const std::vector<std::string>& environment = {});
+             const std::vector<std::string>& environment = {}, int columns = 80, int rows = 25);
+  // Makes the terminal another size; the command gets SIGWINCH.
+  void resize(int columns, int rows);
 
   // Sends tmux key names, in order.
   void sendKeys(const std::vector<std::string>& keys);
@@ -63,7 +65,7 @@ class TmuxSession {
   // The command's process id (0 until it started).
   pid_t commandPid() const;
 
-  // The pane's 25 rows, trailing blanks removed; with colours, each row
+  // The pane's rows (at least 25, empty beyond the pane), trailing blanks removed; with colours, each row
   // keeps tmux's SGR sequences (capture-pane -e).
   std::vector<std::string> rows(bool colours = false) const;
   // All rows joined by "\n", for messages of failed checks.

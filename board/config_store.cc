@@ -1,0 +1,62 @@
+#include "board/config_store.h"
+
+#include "platform/dos_path.h"
+#include "platform/replacement_file.h"
+#include "platform/text_file.h"
+
+namespace {
+
+// The failure a malformed number on line 3 ends a run with, naming the file.
+Status malformedNumber(std::string_view dosPath) {
+  std::string host;
+  mapDosPath(dosPath, &host);
+  return Status::error(kInvalidNumericFormat, dosPath, host);
+}
+
+void readNames(ConfigReader& reader, ConfigFile* file) {
+  NameString name;
+  while (reader.readConfigName(&name)) {
+    if (file->names.size() < kMaxSelectedNames) {
+      file->names.push_back(name);
+    } else {
+      ++file->namesLeftOut;
+    }
+  }
+}
+
+void readNameLines(ConfigReader& reader, const ConfigNameLine& eachNameLine) {
+  bool lineStarts = true;
+  auto piece = [&](std::string_view text) {
+    eachNameLine(text, lineStarts);
+    lineStarts = false;
+  };
+  for (;;) {
+    lineStarts = true;
+    if (!reader.readConfigNameLine(piece)) return;
+  }
+}
+
+}  // namespace
+
+ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const ConfigNameLine& eachNameLine) {
+  ConfigFile file;
+  TextStream stream;
+  file.status = stream.open(dosPath);
+  if (!file.status.ok()) return file;
+  file.opened = true;
+  ConfigReader reader([&stream] { return stream.next(); });
+  file.settings = reader.readConfigSettings();
+  if (scope == ConfigScope::kNames && eachNameLine) {
+    readNameLines(reader, eachNameLine);
+  } else if (scope == ConfigScope::kNames) {
+    readNames(reader, &file);
+  }
+  file.status = stream.close();
+  if (file.status.ok() && !file.settings.numberWellFormed) file.status = malformedNumber(dosPath);
+  return file;
+}
+
+Status writeConfig(std::string_view dataPath, std::string_view bulletinPath, int topCount,
+                   const std::vector<std::string>& names) {
+  return replaceFile(kConfigFileName, formatConfig(dataPath, bulletinPath, topCount, names));
+}

@@ -1,0 +1,114 @@
+#include "console/screen.h"
+
+#include "console/cp437.h"
+
+Screen::Screen() { cells_.fill(Cell{' ', attribute_}); }
+
+void Screen::clearScreen() {
+  cells_.fill(Cell{' ', attribute_});
+  column_ = 1;
+  row_ = 1;
+  ++version_;
+}
+
+void Screen::clearToEndOfLine() {
+  for (int c = column_; c <= kScreenColumns; ++c) at(c, row_) = Cell{' ', attribute_};
+  ++version_;
+}
+
+void Screen::moveTo(int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  column_ = column;
+  row_ = row;
+}
+
+void Screen::setForeground(int value) {
+  uint16_t bits = attribute_.bits & 0x70 & ~Attribute::kDefaultForeground;
+  bits |= attribute_.bits & Attribute::kDefaultBackground;
+  bits |= value & 0x0F;
+  if (value & 0xF0) bits |= 0x80;
+  attribute_.bits = bits;
+}
+
+void Screen::setBackground(int value) {
+  uint16_t bits = attribute_.bits & (0x8F | Attribute::kDefaultForeground);
+  bits |= (value & 0x07) << 4;
+  attribute_.bits = bits;
+}
+
+void Screen::write(std::string_view text) {
+  for (char c : text) write(c);
+}
+
+void Screen::write(char c) {
+  switch (static_cast<uint8_t>(c)) {
+    case 7: ++bells_; ++version_; return;
+    case 8: if (column_ > 1) --column_; return;
+    case 13: column_ = 1; return;
+    case 10: lineFeed(); return;
+  }
+  put(static_cast<uint8_t>(c));
+}
+
+void Screen::writeLine(std::string_view text) {
+  write(text);
+  write('\r');
+  write('\n');
+}
+
+void Screen::writeGlyphs(std::string_view bytes) {
+  for (char c : bytes) put(static_cast<uint8_t>(c));
+}
+
+void Screen::put(uint8_t c) {
+  at(column_, row_) = Cell{c, attribute_};
+  ++version_;
+  if (++column_ > kScreenColumns) {
+    column_ = 1;
+    lineFeed();
+  }
+}
+
+void Screen::lineFeed() {
+  if (row_ < kScreenRows) {
+    ++row_;
+  } else {
+    scrollUp();
+  }
+}
+
+void Screen::scrollUp() {
+  for (int i = 0; i < kScreenColumns * (kScreenRows - 1); ++i) cells_[i] = cells_[i + kScreenColumns];
+  for (int c = 1; c <= kScreenColumns; ++c) at(c, kScreenRows) = Cell{' ', attribute_};
+  ++version_;
+}
+
+const Cell& Screen::cell(int column, int row) const {
+  return cells_[(row - 1) * kScreenColumns + (column - 1)];
+}
+
+std::string Screen::rowBytes(int row) const {
+  std::string bytes;
+  for (int c = 1; c <= kScreenColumns; ++c) bytes += static_cast<char>(cell(c, row).character);
+  return bytes;
+}
+
+std::string Screen::rowText(int row, bool trimmed) const {
+  std::string bytes = rowBytes(row);
+  if (trimmed) {
+    // Code 0 and 255 show as blanks too.
+    while (!bytes.empty()) {
+      uint8_t last = static_cast<uint8_t>(bytes.back());
+      if (last != ' ' && last != 0 && last != 255) break;
+      bytes.pop_back();
+    }
+  }
+  return cp437ToUtf8(bytes);
+}
+
+int Screen::lastUsedRow() const {
+  for (int r = kScreenRows; r >= 1; --r) {
+    if (!rowText(r).empty()) return r;
+  }
+  return 0;
+}

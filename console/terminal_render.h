@@ -1,0 +1,48 @@
+// The renderer: the bytes that bring an ANSI terminal (xterm, the Linux
+// console, tmux) in UTF-8 from showing one screen to showing the next. It
+// is a pure function of the two screens, so tests can read what it sends.
+//
+// Between frames the terminal is left in its default colours (SGR 0) with
+// its cursor at the screen's cursor; each frame relies on that. Cells are
+// sent as their PC glyphs, so no byte of a cell is ever a control code;
+// the only bytes below 32 are the ESC of the renderer's own sequences.
+#ifndef VARNO_CONSOLE_TERMINAL_RENDER_H
+#define VARNO_CONSOLE_TERMINAL_RENDER_H
+
+#include <string>
+
+#include "console/screen.h"
+
+// Colours: the default-colour bits give SGR 39 and 49 (the terminal's own
+// colours); foregrounds 0-7 give 30-37 and 8-15 give 90-97, backgrounds
+// 40-47, each as the ANSI colour of the same name (PC blue 1 is ANSI 4);
+// blink gives 5.
+//
+// The terminal's size in cells, at least 1 by 1. A terminal that does not
+// say its size is taken as 80 by 25.
+struct TerminalSize {
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+
+  // Room for the whole screen.
+  bool fits() const;
+  // What of the screen the terminal shows: the columns that fit, and the
+  // rows that fit above the notice row of a terminal that is too small.
+  int shownColumns() const;
+  int shownRows() const;
+};
+
+// The notice on the last row of a terminal smaller than the screen.
+std::string smallTerminalNotice(const TerminalSize& size);
+
+// With a previous frame: only the cells that differ, with cursor moves and
+// colour changes only where they are needed. Without one (the first frame,
+// or after the terminal's size changed): home, clear, then every cell that
+// is not a blank in the default colours.
+//
+// On a terminal smaller than 80 by 25 only the cells it shows are sent, and
+// the cursor is never placed outside them, so nothing wraps or scrolls; a
+// frame without a previous one puts the notice on the terminal's last row.
+std::string renderScreen(const Screen* previous, const Screen& next, const TerminalSize& size = {});
+
+#endif

@@ -1,0 +1,23 @@
+#include "generator/run_notes.h"
+
+#include "board/config_warnings.h"
+#include "platform/dos_path.h"
+
+std::vector<std::string> runWarnings(const RunNotes& notes, bool onTerminal) {
+  std::vector<std::string> lines;
+  if (notes.configMissing && !onTerminal) {
+    lines.push_back(configMissingWarning("varno", notes.searchedDirectory));
+  }
+  if (notes.namesLeftOut > 0) lines.push_back(namesLeftOutWarning("varno", notes.namesLeftOut, "the run"));
+  if (!notes.unmatchedNames.empty()) lines.push_back(unmatchedNamesWarning("varno", notes.unmatchedNames));
+  return lines;
+}
+
+std::string hostDirectoryOf(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : hostPath.substr(0, slash);
+  if (slash == 0) return "/";
+  if (!hostPath.empty() && hostPath[0] == '/') return directory;
+  std::string current = currentHostDirectory();
+  return directory.empty() ? current : current + "/" + directory;
+}

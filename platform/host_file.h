@@ -1,0 +1,36 @@
+// The platform layer's own helpers, shared by its files and by nothing else.
+#ifndef VARNO_PLATFORM_HOST_FILE_H
+#define VARNO_PLATFORM_HOST_FILE_H
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace host_file {
+
+// What "NUL" in an existing directory opens.
+constexpr const char* kNullDevice = "/dev/null";
+
+// Whether a host path ("" is the current directory) is a directory.
+bool isDirectory(const std::string& host);
+
+// Opens a mapped file for reading only, without blocking on a FIFO. Only a
+// regular file is a file to read, and the null device when the path is
+// "NUL"; a device, FIFO, socket or directory, also one a link leads to, is
+// access denied before a byte is read. With root's rights the links on the
+// way are followed only by root's rule (platform/link_path.h). *info, when
+// given, gets the open file's status.
+Status openForReading(std::string_view dosPath, const std::string& host, int* fd,
+                      struct stat* info = nullptr);
+
+// read(), retried when a signal interrupts it.
+ssize_t readRetrying(int fd, void* buffer, size_t size);
+
+}  // namespace host_file
+
+#endif

@@ -1,0 +1,97 @@
+// Record files (FBASES.DAT and the .DIR listings): opened for reading only
+// and read in large blocks.
+#include "platform/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_path.h"
+#include "platform/host_file.h"
+
+namespace {
+
+// Records are read a block at a time, not one by one. 64 KiB rather than
+// more: the block the kernel copies into stays in the core's own cache, and
+// the copy costs a third of what it costs into a 1 MiB block.
+constexpr size_t kBlockSize = 64 << 10;
+
+}  // namespace
+
+RecordFile::RecordFile() = default;
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status RecordFile::open(std::string_view dosPath, size_t recordSize) {
+  if (fd_ >= 0) close();
+  dosPath_ = dosPath;
+  recordSize_ = recordSize;
+  position_ = length_ = 0;
+  bufferStart_ = bufferEnd_ = 0;
+  Status status = mapDosPath(dosPath, &hostPath_);
+  if (!status.ok()) return status;
+  struct stat info;
+  status = host_file::openForReading(dosPath, hostPath_, &fd_, &info);
+  if (!status.ok()) return status;
+  if (S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
+  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBlockSize);
+  return Status::success();
+}
+
+// Keeps the unread bytes and reads as much as fits behind them.
+Status RecordFile::fill() {
+  size_t held = bufferEnd_ - bufferStart_;
+  if (held > 0 && bufferStart_ > 0) std::memmove(buffer_.get(), buffer_.get() + bufferStart_, held);
+  bufferStart_ = 0;
+  bufferEnd_ = held;
+  while (bufferEnd_ < recordSize_) {
+    ssize_t got = host_file::readRetrying(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_);
+    if (got < 0) return Status::error(kDiskReadError, dosPath_, hostPath_);
+    if (got == 0) break;
+    bufferEnd_ += static_cast<size_t>(got);
+  }
+  return Status::success();
+}
+
+// At least one whole record in the block, or the read that fails: fewer
+// bytes than a record left in the file is a failed read too.
+Status RecordFile::holdRecord() {
+  if (bufferEnd_ - bufferStart_ >= recordSize_) return Status::success();
+  Status status = fill();
+  if (!status.ok()) return status;
+  if (bufferEnd_ - bufferStart_ < recordSize_) return Status::error(kDiskReadError, dosPath_, hostPath_);
+  return Status::success();
+}
+
+Status RecordFile::next(const uint8_t** record) {
+  Status status = holdRecord();
+  if (!status.ok()) return status;
+  *record = buffer_.get() + bufferStart_;
+  bufferStart_ += recordSize_;
+  position_ += recordSize_;
+  return Status::success();
+}
+
+Status RecordFile::nextRecords(const uint8_t** records, size_t* count) {
+  Status status = holdRecord();
+  if (!status.ok()) return status;
+  size_t bytes = (bufferEnd_ - bufferStart_) / recordSize_ * recordSize_;
+  *records = buffer_.get() + bufferStart_;
+  *count = bytes / recordSize_;
+  bufferStart_ += bytes;
+  position_ += bytes;
+  return Status::success();
+}
+
+Status RecordFile::close() {
+  if (fd_ < 0) return Status::success();
+  int result = ::close(fd_);
+  fd_ = -1;
+  if (result != 0) return Status::error(dosErrorFromErrno(errno, false), dosPath_, hostPath_);
+  return Status::success();
+}

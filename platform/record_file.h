@@ -1,0 +1,51 @@
+// Files of fixed-size records (FBASES.DAT and the listings), through DOS
+// paths (platform/dos_path.h).
+#ifndef VARNO_PLATFORM_RECORD_FILE_H
+#define VARNO_PLATFORM_RECORD_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+// A file of fixed-size records, read from the first record to the last in
+// large blocks. Opened for reading only: the programs never write these.
+class RecordFile {
+ public:
+  RecordFile();
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  Status open(std::string_view dosPath, size_t recordSize);
+  // True when the read position has reached or passed the file's length.
+  bool atEnd() const { return position_ >= length_; }
+  // Makes *record point at the next record's bytes, valid until the next
+  // call; fails with 100 when fewer bytes than a record are left or the read
+  // fails.
+  Status next(const uint8_t** record);
+  // The whole records that follow, as many as the block in memory holds (at
+  // least one): *records points at *count records in a row, valid until the
+  // next call. Fails as next does. One call per block, not per record.
+  Status nextRecords(const uint8_t** records, size_t* count);
+  Status close();
+
+ private:
+  Status fill();
+  Status holdRecord();
+
+  int fd_ = -1;
+  size_t recordSize_ = 0;
+  uint64_t length_ = 0;
+  uint64_t position_ = 0;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t bufferStart_ = 0;  // offset of the next unread byte in buffer_
+  size_t bufferEnd_ = 0;    // bytes held in buffer_
+  std::string dosPath_;
+  std::string hostPath_;
+};
+
+#endif

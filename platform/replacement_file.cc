@@ -1,0 +1,107 @@
+// Files replaced as a whole: the choice between a new file renamed over the
+// old one (platform/new_file.cc) and a rewrite in place
+// (platform/in_place_file.cc), and the writing common to both.
+#include "platform/replacement_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_path.h"
+#include "platform/host_file.h"
+
+namespace {
+
+constexpr size_t kWriteBufferSize = 1 << 16;
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() { abandon(); }
+
+Status ReplacementFile::error(int code) const { return Status::error(code, dosPath_, hostPath_); }
+
+Status ReplacementFile::create(std::string_view dosPath) {
+  abandon();
+  dosPath_ = dosPath;
+  Status status = mapDosPath(dosPath, &hostPath_);
+  if (!status.ok() && status.code != kFileNotFound) return status;
+  if (hostPath_ == host_file::kNullDevice) return openNullDevice();
+  status = examineTarget(dosPath, hostPath_, &target_);
+  if (!status.ok()) return status;
+  return target_.inPlace ? openInPlace() : openNewFile();
+}
+
+// Bytes written to NUL are discarded. No file may be made beside the device,
+// nor renamed over it.
+Status ReplacementFile::openNullDevice() {
+  fd_ = ::open(host_file::kNullDevice, O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) return error(dosErrorFromErrno(errno, true));
+  toNullDevice_ = true;
+  return Status::success();
+}
+
+Status ReplacementFile::flushBuffer() {
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      int code = wrote < 0 ? dosErrorFromErrno(errno, true) : kDiskWriteError;
+      return error(code == kAccessDenied ? code : kDiskWriteError);
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  buffer_.clear();
+  return Status::success();
+}
+
+// In place, every byte waits for commit(): the old file is not touched
+// before the new content is whole.
+Status ReplacementFile::write(std::string_view bytes) {
+  if (fd_ < 0) return error(kDiskWriteError);
+  buffer_.append(bytes);
+  if (target_.inPlace || buffer_.size() < kWriteBufferSize) return Status::success();
+  Status status = flushBuffer();
+  if (!status.ok()) abandon();
+  return status;
+}
+
+Status ReplacementFile::commit() {
+  if (fd_ < 0) return error(kDiskWriteError);
+  if (target_.inPlace) return commitInPlace();
+  Status status = flushBuffer();
+  if (status.ok() && !toNullDevice_) status = keepModeAndSync();
+  // A file without a name is renamed into place as soon as it has one, so
+  // that its temporary name lives for two system calls only.
+  bool linked = status.ok() && unnamed_;
+  if (linked) status = nameNewFile();
+  if (linked && status.ok()) status = putInPlace();
+  int result = ::close(fd_);
+  fd_ = -1;
+  if (status.ok() && result != 0) status = error(kDiskWriteError);
+  if (status.ok() && !toNullDevice_ && !linked) status = putInPlace();
+  if (!status.ok()) abandon();
+  tempPath_.clear();
+  return status;
+}
+
+void ReplacementFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) unlink(tempPath_.c_str());
+  tempPath_.clear();
+  buffer_.clear();
+  oldBytes_.clear();
+  toNullDevice_ = unnamed_ = false;
+  target_ = ReplacementTarget{};
+}
+
+Status replaceFile(std::string_view dosPath, std::string_view bytes) {
+  ReplacementFile file;
+  Status status = file.create(dosPath);
+  if (!status.ok()) return status;
+  status = file.write(bytes);
+  if (!status.ok()) return status;
+  return file.commit();
+}

@@ -1,0 +1,70 @@
+// Files written whole and put in place of the old one in one step
+// (VARNO.ASC and VARNO.CFG), through DOS paths (platform/dos_path.h).
+#ifndef VARNO_PLATFORM_REPLACEMENT_FILE_H
+#define VARNO_PLATFORM_REPLACEMENT_FILE_H
+
+#include <string>
+#include <string_view>
+
+#include "platform/replacement_target.h"
+#include "platform/status.h"
+
+// A file replaced as a whole. A symbolic link is followed (by root only when
+// it may be trusted, platform/link_path.h) and its final target is replaced;
+// the link stays. The new file is made without a name in the target's
+// directory (O_TMPFILE), written, given the old permission bits (never
+// set-uid or set-gid) and synced, then linked to a temporary name, renamed
+// over the old one and the directory synced: a run killed while it writes
+// leaves the old file and nothing else (only between the link and the
+// rename, two system calls, would the whole new file keep its temporary
+// name). Where the file system cannot make a file without a name, a named
+// temporary file beside it is used instead.
+//
+// A file with other hard links, or one in a directory that may not be
+// written, is rewritten in place under an exclusive flock(), so that two
+// runs never interleave; when the rewrite fails part way the old bytes are
+// put back. Until commit() succeeds the old file stays as it was. A file
+// size limit gives a failed write (101) once SIGXFSZ is ignored, as
+// setUpProcess() does (platform/process_setup.h).
+class ReplacementFile {
+ public:
+  enum class NewFile { unnamedFirst, named };  // named: as without O_TMPFILE
+
+  explicit ReplacementFile(NewFile newFile = NewFile::unnamedFirst) : newFile_(newFile) {}
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  Status create(std::string_view dosPath);
+  Status write(std::string_view bytes);
+  Status commit();
+  void abandon();
+
+ private:
+  Status openNullDevice();
+  Status openNewFile();
+  Status openNamedFile();
+  Status keepModeAndSync();
+  Status nameNewFile();
+  Status putInPlace();
+  Status openInPlace();
+  Status commitInPlace();
+  Status flushBuffer();
+  Status error(int code) const;
+
+  NewFile newFile_;
+  int fd_ = -1;
+  bool toNullDevice_ = false;
+  bool unnamed_ = false;  // made with O_TMPFILE, not linked yet
+  std::string buffer_;
+  std::string oldBytes_;  // in place: what to put back on a failure
+  std::string dosPath_;
+  std::string hostPath_;
+  ReplacementTarget target_;
+  std::string tempPath_;  // the new file's name until the rename
+};
+
+// Writes bytes as the whole new content of a file, through ReplacementFile.
+Status replaceFile(std::string_view dosPath, std::string_view bytes);
+
+#endif

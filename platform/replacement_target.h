@@ -1,0 +1,30 @@
+// What a replacement really replaces: the file a link leads to, and whether
+// it can be renamed over or must be rewritten in place.
+#ifndef VARNO_PLATFORM_REPLACEMENT_TARGET_H
+#define VARNO_PLATFORM_REPLACEMENT_TARGET_H
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+struct ReplacementTarget {
+  std::string path;       // absolute, no link in it
+  std::string directory;  // where the new file is made
+  bool exists = false;
+  struct stat old {};     // the file replaced, when it exists
+  // Rewritten in place rather than renamed over: a file with other hard
+  // links (they must see the new bytes too), or one in a directory we may
+  // not change.
+  bool inPlace = false;
+};
+
+// Finds the final target of the mapped host path of dosPath. Fails with 5 on
+// a target that is not a regular file (a device, a FIFO, a socket, a
+// directory) and on one we may not write: a read-only file stays as it is,
+// also for root, as DOS keeps a file with the read-only attribute.
+Status examineTarget(std::string_view dosPath, const std::string& host, ReplacementTarget* target);
+
+#endif

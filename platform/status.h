@@ -1,0 +1,46 @@
+// The outcome of a file operation, in the DOS error numbers that the programs
+// end with, with the file it concerns as the DOS path and the host path.
+#ifndef VARNO_PLATFORM_STATUS_H
+#define VARNO_PLATFORM_STATUS_H
+
+#include <string>
+#include <string_view>
+
+enum DosError : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kInvalidNumericFormat = 106,
+};
+
+// The meaning of a DOS error number, for the one error line.
+const char* dosErrorMeaning(int code);
+
+struct Status {
+  int code = kOk;          // a DosError, or signalStatus() of a signal (console/console.h)
+  std::string dosPath;     // the path as the configuration names it
+  std::string hostPath;    // what it mapped to on this machine
+
+  bool ok() const { return code == kOk; }
+
+  static Status success() { return Status{}; }
+  static Status error(int code, std::string_view dosPath, std::string_view hostPath) {
+    return Status{code, std::string(dosPath), std::string(hostPath)};
+  }
+
+  // The one line a program prints when a file operation ends its run, the
+  // DOS path with its doubled separators shown once and the host path
+  // exact, e.g.
+  // "varno: error 2 (file not found): C:\RG\DATA\FBASES.DAT (/rg/data/fbases.dat)".
+  std::string message(std::string_view program) const;
+};
+
+// Turns an errno value into the DOS error number; writing selects 101 for the
+// errors of a full disk or a file size limit.
+int dosErrorFromErrno(int err, bool writing);
+
+#endif

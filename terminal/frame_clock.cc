@@ -1,0 +1,116 @@
+#include "terminal/frame_clock.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "terminal/signal_watch.h"
+
+namespace {
+
+void drain(int fd) {
+  char buffer[64];
+  while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+}  // namespace
+
+bool FrameClock::start() {
+  if (running()) return true;
+  if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wakePipe_[0] = wakePipe_[1] = -1;
+    return false;
+  }
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    close(wakePipe_[0]);
+    close(wakePipe_[1]);
+    wakePipe_[0] = wakePipe_[1] = -1;
+    return false;
+  }
+  return true;
+}
+
+void FrameClock::wake() {
+  char byte = 1;
+  [[maybe_unused]] ssize_t n = write(wakePipe_[1], &byte, 1);
+}
+
+void FrameClock::post() {
+  if (!running()) return;
+  std::lock_guard lock(mutex_);
+  if (pending_) return;  // the frame already due takes this change along
+  pending_ = true;
+  wake();
+}
+
+void FrameClock::sendNow() {
+  if (!running()) return;
+  std::unique_lock lock(mutex_);
+  pending_ = now_ = true;
+  uint64_t ticket = ++wanted_;
+  wake();
+  while (done_ < ticket && SignalWatch::stopSignal() == 0) sent_.wait_for(lock, kFrameInterval);
+}
+
+int FrameClock::waitMilliseconds() const {
+  if (!pending_) return -1;
+  if (now_) return 0;
+  auto left = lastFrame_ + kFrameInterval - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+void FrameClock::run() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    int timeout = waitMilliseconds();
+    lock.unlock();
+    pollfd waits[2] = {{wakePipe_[0], POLLIN, 0}, {SignalWatch::frameWakeDescriptor(), POLLIN, 0}};
+    poll(waits, waits[1].fd >= 0 ? 2 : 1, timeout);
+    drain(wakePipe_[0]);
+    SignalWatch::drainFrameWake();
+    bool afresh = SignalWatch::takeRedraw();
+    lock.lock();
+    if (quit_) break;
+    if (!afresh && waitMilliseconds() != 0) continue;
+    uint64_t serving = wanted_;
+    pending_ = now_ = false;
+    sending_ = true;
+    lock.unlock();
+    send_(afresh);
+    lock.lock();
+    sending_ = false;
+    lastFrame_ = Clock::now();
+    done_ = serving;
+    sent_.notify_all();
+  }
+}
+
+void FrameClock::stop() {
+  if (!running()) return;
+  {
+    std::unique_lock lock(mutex_);
+    quit_ = true;
+    wake();
+    // A frame blocked on a terminal that takes nothing (Ctrl-S, a stalled
+    // line): after a stop signal a signal of our own makes its write
+    // return, and the terminal output, seeing the stop, gives the frame up.
+    // The handlers do not restart system calls, and a size change is
+    // harmless at the end.
+    while (sending_) {
+      if (SignalWatch::stopSignal() != 0) pthread_kill(thread_.native_handle(), SIGWINCH);
+      sent_.wait_for(lock, kFrameInterval);
+    }
+  }
+  thread_.join();
+  close(wakePipe_[0]);
+  close(wakePipe_[1]);
+  wakePipe_[0] = wakePipe_[1] = -1;
+}

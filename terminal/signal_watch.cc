@@ -1,0 +1,167 @@
+#include "terminal/signal_watch.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace {
+
+// A signal handler can reach nothing but these: the notes, the wake pipe
+// and the modes for an emergency restore. They are the only process-wide
+// state of the terminal layer.
+volatile sig_atomic_t gStop = 0;
+volatile sig_atomic_t gRedraw = 0;
+volatile sig_atomic_t gContinued = 0;
+int gWake[2] = {-1, -1};
+int gFrameWake[2] = {-1, -1};  // the terminal layer's frame clock has its own
+volatile sig_atomic_t gEmergencyFd = -1;
+termios gEmergencyModes;
+
+constexpr std::array<int, 6> kNoted = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT};
+constexpr std::array<int, 4> kCrash = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+struct sigaction gPreviousNoted[kNoted.size()];
+struct sigaction gPreviousCrash[kCrash.size()];
+struct sigaction gPreviousPipe;
+struct sigaction gPreviousSuspend;
+
+void wake() {
+  int saved = errno;
+  char byte = 1;
+  for (int fd : {gWake[1], gFrameWake[1]}) {
+    if (fd < 0) continue;
+    [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
+  }
+  errno = saved;
+}
+
+void onNoted(int sig) {
+  if (sig == SIGWINCH || sig == SIGCONT) {
+    gRedraw = 1;
+    if (sig == SIGCONT) gContinued = 1;
+  } else if (gStop == 0) {
+    gStop = sig;
+  }
+  wake();
+}
+
+void onCrash(int sig, siginfo_t* info, void*) {
+  if (gEmergencyFd >= 0) tcsetattr(gEmergencyFd, TCSANOW, &gEmergencyModes);
+  for (size_t i = 0; i < kCrash.size(); ++i) {
+    if (kCrash[i] == sig) sigaction(sig, &gPreviousCrash[i], nullptr);
+  }
+  // A fault comes again when the instruction is retried, now reaching the
+  // previous handler (a sanitizer's report, or the core dump); a signal
+  // sent by someone must be raised again.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) raise(sig);
+}
+
+// Ctrl-Z (or kill -TSTP): the shell that takes over must find the
+// terminal's own modes, not raw mode without echo, so they go back before
+// the stop, as on a crash. The stop itself is the default action, taken
+// here; SIGCONT then notes that the program's modes must be set again.
+void onSuspend(int sig) {
+  int saved = errno;
+  // From the background (kill -TSTP after bg) the terminal is not ours.
+  pid_t group = gEmergencyFd >= 0 ? tcgetpgrp(gEmergencyFd) : 0;
+  if (gEmergencyFd >= 0 && (group == -1 || group == getpgrp())) {
+    tcsetattr(gEmergencyFd, TCSANOW, &gEmergencyModes);
+  }
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine;
+  sigaction(sig, &stop, &mine);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, sig);
+  raise(sig);  // pending while blocked in this handler; the unblock stops us
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  sigaction(sig, &mine, nullptr);
+  // In an orphaned process group the kernel drops the stop, and no SIGCONT
+  // follows: the program's modes must come back all the same.
+  gContinued = 1;
+  gRedraw = 1;
+  wake();
+  errno = saved;
+}
+
+void openWakePipe(int ends[2]) {
+  if (ends[0] >= 0) return;
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) ends[0] = ends[1] = -1;
+}
+
+void drainPipe(int fd) {
+  char buffer[64];
+  while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+}  // namespace
+
+void SignalWatch::install() {
+  if (installed_) return;
+  installed_ = true;
+  openWakePipe(gWake);
+  openWakePipe(gFrameWake);
+  struct sigaction noted = {};
+  noted.sa_handler = onNoted;
+  sigemptyset(&noted.sa_mask);
+  for (size_t i = 0; i < kNoted.size(); ++i) sigaction(kNoted[i], &noted, &gPreviousNoted[i]);
+  struct sigaction crash = {};
+  crash.sa_sigaction = onCrash;
+  crash.sa_flags = SA_SIGINFO;
+  sigemptyset(&crash.sa_mask);
+  for (size_t i = 0; i < kCrash.size(); ++i) sigaction(kCrash[i], &crash, &gPreviousCrash[i]);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &gPreviousPipe);
+  struct sigaction suspend = {};
+  suspend.sa_handler = onSuspend;
+  sigemptyset(&suspend.sa_mask);
+  // A program started with the stop ignored has no shell to continue it.
+  if (sigaction(SIGTSTP, &suspend, &gPreviousSuspend) == 0 && gPreviousSuspend.sa_handler == SIG_IGN) {
+    sigaction(SIGTSTP, &gPreviousSuspend, nullptr);
+  }
+}
+
+void SignalWatch::uninstall() {
+  if (!installed_) return;
+  installed_ = false;
+  for (size_t i = 0; i < kNoted.size(); ++i) sigaction(kNoted[i], &gPreviousNoted[i], nullptr);
+  for (size_t i = 0; i < kCrash.size(); ++i) sigaction(kCrash[i], &gPreviousCrash[i], nullptr);
+  sigaction(SIGPIPE, &gPreviousPipe, nullptr);
+  sigaction(SIGTSTP, &gPreviousSuspend, nullptr);
+  setEmergencyModes(-1, nullptr);
+}
+
+int SignalWatch::stopSignal() { return gStop; }
+
+bool SignalWatch::takeRedraw() {
+  if (!gRedraw) return false;
+  gRedraw = 0;
+  return true;
+}
+
+bool SignalWatch::takeContinued() {
+  if (!gContinued) return false;
+  gContinued = 0;
+  return true;
+}
+
+int SignalWatch::wakeDescriptor() { return gWake[0]; }
+
+void SignalWatch::drainWake() { drainPipe(gWake[0]); }
+
+int SignalWatch::frameWakeDescriptor() { return gFrameWake[0]; }
+
+void SignalWatch::drainFrameWake() { drainPipe(gFrameWake[0]); }
+
+void SignalWatch::setEmergencyModes(int fd, const termios* modes) {
+  gEmergencyFd = -1;
+  if (fd < 0 || modes == nullptr) return;
+  gEmergencyModes = *modes;
+  gEmergencyFd = fd;
+}

@@ -1,0 +1,51 @@
+// The signals of a program on a terminal. The handlers only note what
+// arrived and wake a waiting poll() through a pipe; the program looks at
+// the notes between its steps and ends or redraws itself.
+#ifndef VARNO_TERMINAL_SIGNAL_WATCH_H
+#define VARNO_TERMINAL_SIGNAL_WATCH_H
+
+#include <signal.h>
+#include <termios.h>
+
+class SignalWatch {
+ public:
+  SignalWatch() = default;
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+  ~SignalWatch() { uninstall(); }
+
+  // SIGINT, SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) note a stop; SIGWINCH
+  // and SIGCONT note that the terminal must be drawn afresh; SIGTSTP puts the terminal's saved
+  // modes back before the program stops; SIGPIPE is ignored, so a write to a
+  // dead terminal fails instead of killing the program. A crash (SIGSEGV,
+  // SIGBUS, SIGFPE, SIGABRT) puts the terminal's saved modes back and then
+  // takes its course. System calls are not restarted after a stop signal, so
+  // a blocked read or write returns.
+  void install();
+  // Puts back the actions found by install(). Harmless when not installed.
+  void uninstall();
+
+  // The first of SIGINT, SIGTERM, SIGHUP and SIGQUIT that arrived, or 0.
+  static int stopSignal();
+  // True once after each change of the terminal's size or a continue. Only
+  // the one that sends the frames takes it.
+  static bool takeRedraw();
+  // True once after each continue (SIGCONT): the terminal's modes may have
+  // been changed while the program was stopped.
+  static bool takeContinued();
+  // Readable after any of the noted signals (-1 without the pipe); poll it
+  // beside the input, then drain it.
+  static int wakeDescriptor();
+  static void drainWake();
+  // The same for the thread that sends the terminal its frames: a pipe of
+  // its own, so that neither waiter drains the other's wake-up.
+  static int frameWakeDescriptor();
+  static void drainFrameWake();
+  // The modes a crash puts back on the terminal fd; nullptr forgets them.
+  static void setEmergencyModes(int fd, const termios* modes);
+
+ private:
+  bool installed_ = false;
+};
+
+#endif

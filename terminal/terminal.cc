@@ -1,0 +1,221 @@
+#include "terminal/terminal.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "console/cp437.h"
+#include "terminal/frame_clock.h"
+#include "terminal/signal_watch.h"
+#include "terminal/terminal_frames.h"
+#include "terminal/terminal_input.h"
+#include "terminal/terminal_modes.h"
+#include "terminal/terminal_output.h"
+#include "terminal/terminal_terminfo.h"
+#include "terminal/terminal_undo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Decided once, as ninja's LinePrinter does: a terminal that can take
+// control sequences, or plain output.
+bool knownTerminalType() {
+  const char* type = getenv("TERM");
+  return type != nullptr && *type != '\0' && strcmp(type, "dumb") != 0;
+}
+
+// The generator prints plain lines on a terminal of unknown type; the menu
+// cannot work that way (the sysop would type at nothing), so it draws for
+// an ANSI terminal, which nearly every terminal is, and says so once.
+bool smartTerminal(int fd, bool readsKeys) {
+  return isatty(fd) && (knownTerminalType() || readsKeys);
+}
+
+// What less says in the same case.
+constexpr const char* kUnknownTerminalWarning =
+    "WARNING: terminal is not fully functional (TERM unset or dumb; drawn as ANSI)";
+
+// The error line names files, and their names come from the BBS's data: a
+// control code in one must not reach the terminal (or a mail) as such, so
+// it shows as its PC glyph. Other bytes stay, so host paths keep their
+// own characters.
+std::string visibleLine(const std::string& line) {
+  std::string shown;
+  for (char c : line) {
+    auto code = static_cast<uint8_t>(c);
+    if (code < 32 || code == 127) shown += cp437ToUtf8(code);
+    else shown.push_back(c);
+  }
+  return shown;
+}
+
+// Frames go out from the frame clock's thread (see frame_clock.h): the
+// program's thread only leaves a copy of its screen in latest_ and goes on.
+// The clock's thread alone touches frames_ and the modes until finish() has
+// stopped it; without a clock (no terminal that takes control sequences, or
+// no thread to be had) the program's thread sends its frames itself, at
+// most one per interval and at every flush.
+
+class TerminalLayer : public Terminal {
+ public:
+  explicit TerminalLayer(bool readsKeys);
+  // The undo steps use members declared after the stack (the clock), so
+  // they run here, while every member still stands.
+  ~TerminalLayer() override { undo_.undoAll(); }
+
+  void changed(const Screen& screen) override;
+  void flush(const Screen& screen) override;
+  void finish(const Screen& screen, const std::vector<std::string>& lines) override;
+  int pendingSignal() const override { return SignalWatch::stopSignal(); }
+  int nextKey() override;
+  int stopStatus() const override { return input_.stopStatus(); }
+
+ private:
+  void setUp(bool readsKeys);
+  void keep(const Screen& screen);
+  void sendLatest(bool afresh);
+  void update(const Screen& screen, bool afresh = false);
+  void resume();
+  void dumpRows(const Screen& screen);
+
+  const bool smart_;
+  const bool guessedType_;  // smart_ without a known TERM
+  const bool keysFromTerminal_;
+  TerminalFrames frames_{STDOUT_FILENO};
+  TerminalOutput plain_{STDOUT_FILENO};
+  // Standard error may well outlive a terminal that hung up (a log, a mail).
+  TerminalOutput errors_{STDERR_FILENO, TerminalOutput::kOutlivesHangUp};
+  TerminalInput input_;
+  SignalWatch signals_;
+  TerminalModes modes_;
+  UndoStack undo_;
+  bool finished_ = false;
+  std::mutex latestMutex_;
+  Screen latest_;  // the screen as the program last handed it over
+  FrameClock clock_{[this](bool afresh) { sendLatest(afresh); }};
+};
+
+TerminalLayer::TerminalLayer(bool readsKeys)
+    : smart_(smartTerminal(STDOUT_FILENO, readsKeys)),
+      guessedType_(smart_ && !knownTerminalType()),
+      keysFromTerminal_(readsKeys && isatty(STDIN_FILENO)),
+      input_(STDIN_FILENO, keysFromTerminal_,
+             keysFromTerminal_ ? terminfoKeySequences(getenv("TERM")) : std::vector<KeySequence>{}) {
+  setUp(readsKeys);
+  // Only a terminal that takes control sequences is drawn on while the
+  // program works; the stop comes before the modes go back.
+  if (smart_ && clock_.start()) undo_.push([this] { clock_.stop(); });
+}
+
+void TerminalLayer::setUp(bool readsKeys) {
+  signals_.install();
+  undo_.push([this] { signals_.uninstall(); });
+  // Keys typed at the generator would echo into its screen, so its
+  // terminal loses the echo too; a failed tcgetattr changes nothing.
+  bool wantModes = keysFromTerminal_ || (smart_ && isatty(STDIN_FILENO));
+  // Started in the background (`varno &`), the generator must run on, not
+  // be stopped by SIGTTOU for a terminal that is the shell's now.
+  if (wantModes && !readsKeys && !TerminalModes::inForeground(STDIN_FILENO)) return;
+  if (!wantModes || !modes_.save(STDIN_FILENO)) return;
+  SignalWatch::setEmergencyModes(STDIN_FILENO, &modes_.savedModes());
+  undo_.push([this] {
+    SignalWatch::setEmergencyModes(-1, nullptr);
+    modes_.restore();
+  });
+  if (readsKeys) {
+    modes_.enterRaw();
+  } else {
+    modes_.enterNoEcho();
+  }
+}
+
+void TerminalLayer::changed(const Screen& screen) {
+  if (clock_.running()) {
+    keep(screen);
+    clock_.post();
+  } else if (Clock::now() - frames_.lastFrame() >= FrameClock::kFrameInterval) {
+    update(screen);
+  }
+}
+
+void TerminalLayer::flush(const Screen& screen) {
+  if (!clock_.running()) return update(screen);
+  keep(screen);
+  clock_.sendNow();
+}
+
+void TerminalLayer::keep(const Screen& screen) {
+  std::lock_guard lock(latestMutex_);
+  latest_ = screen;
+}
+
+// On the clock's thread.
+void TerminalLayer::sendLatest(bool afresh) {
+  Screen screen;
+  {
+    std::lock_guard lock(latestMutex_);
+    screen = latest_;
+  }
+  update(screen, afresh);
+}
+
+// After a stop and continue the terminal holds whatever modes the shell
+// left; the program's own go back before it reads or draws again.
+void TerminalLayer::resume() {
+  if (!finished_ && SignalWatch::takeContinued()) modes_.reenter();
+}
+
+void TerminalLayer::update(const Screen& screen, bool afresh) {
+  resume();
+  if (smart_ && !finished_) frames_.update(screen, afresh);
+}
+
+int TerminalLayer::nextKey() {
+  // With a clock its thread answers a continue or a size change itself.
+  std::function<void()> awake;
+  if (!clock_.running()) {
+    awake = [this] {
+      resume();
+      if (smart_ && SignalWatch::takeRedraw()) frames_.redrawShown();
+    };
+  }
+  int key = input_.next(awake);
+  if (input_.hungUp()) frames_.hangUp();
+  return key;
+}
+
+void TerminalLayer::finish(const Screen& screen, const std::vector<std::string>& lines) {
+  if (finished_) return;
+  clock_.stop();
+  std::vector<std::string> all;
+  if (guessedType_) all.push_back(kUnknownTerminalWarning);
+  all.insert(all.end(), lines.begin(), lines.end());
+  if (smart_) {
+    resume();
+    frames_.finish(screen, !all.empty());
+  } else {
+    dumpRows(screen);
+  }
+  finished_ = true;
+  std::string text;
+  for (const std::string& line : all) text += visibleLine(line) + "\n";
+  if (!text.empty()) errors_.write(text);
+  undo_.undoAll();
+}
+
+void TerminalLayer::dumpRows(const Screen& screen) {
+  std::string text;
+  int last = screen.lastUsedRow();
+  for (int row = 1; row <= last; ++row) text += screen.rowText(row) + "\n";
+  plain_.write(text);
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::open(TerminalMode mode) {
+  return std::make_unique<TerminalLayer>(mode == TerminalMode::kScreenAndKeys);
+}

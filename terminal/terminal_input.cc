@@ -1,0 +1,68 @@
+#include "terminal/terminal_input.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+
+#include "console/console.h"
+#include "terminal/signal_watch.h"
+
+TerminalInput::TerminalInput(int fd, bool terminal, std::vector<KeySequence> sequences)
+    : fd_(fd), terminal_(terminal), decoder_(std::move(sequences)) {}
+
+int TerminalInput::stop(int signal) {
+  end_ = kKeyStop;
+  stopStatus_ = signalStatus(signal);
+  return kKeyStop;
+}
+
+int TerminalInput::next(const std::function<void()>& awake) {
+  for (;;) {
+    if (end_ == kKeyStop) return kKeyStop;
+    if (int signal = SignalWatch::stopSignal()) return stop(signal);
+    if (awake) awake();
+    if (!keys_.empty()) {
+      int key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (end_) return end_;
+    pollfd waits[2] = {{fd_, POLLIN, 0}, {SignalWatch::wakeDescriptor(), POLLIN, 0}};
+    int timeout = decoder_.waiting() ? KeyDecoder::kEscapeTimeoutMs : -1;
+    int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return terminal_ ? stop(SIGHUP) : (end_ = kKeyEndOfInput);
+    }
+    if (waits[1].revents) SignalWatch::drainWake();
+    if (ready == 0) {
+      std::string keys;
+      decoder_.expire(&keys);
+      keys_.insert(keys_.end(), keys.begin(), keys.end());
+      continue;
+    }
+    if (waits[0].revents && !readSome()) {
+      if (terminal_) return stop(SIGHUP);
+      end_ = kKeyEndOfInput;
+    }
+  }
+}
+
+bool TerminalInput::readSome() {
+  char buffer[256];
+  ssize_t n = read(fd_, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (n <= 0) return false;
+  if (!terminal_) {
+    keys_.insert(keys_.end(), buffer, buffer + n);
+    return true;
+  }
+  std::string keys;
+  decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), &keys);
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  return true;
+}

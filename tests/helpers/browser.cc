@@ -1,0 +1,87 @@
+#include "tests/helpers/browser.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+#include "tests/helpers/golden.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
+
+namespace {
+
+// A program found on PATH, or "".
+std::string onPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path ? path : "/usr/bin:/bin");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    std::string candidate = (directory.empty() ? "." : directory) + "/" + std::string(name);
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::string();
+}
+
+// A binary PPM (P6) as python3 writes it from the PNG.
+bool readPpm(const std::string& bytes, Picture* picture) {
+  std::istringstream in(bytes);
+  std::string magic;
+  int maximum = 0;
+  if (!(in >> magic >> picture->width >> picture->height >> maximum) || magic != "P6" ||
+      maximum != 255 || in.get() != '\n') {
+    return false;
+  }
+  size_t count = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height);
+  size_t start = static_cast<size_t>(in.tellg());
+  if (bytes.size() - start != 3 * count) return false;
+  picture->pixels.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char* p = bytes.data() + start + 3 * i;
+    picture->pixels[i] = Rgb{static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]),
+                             static_cast<uint8_t>(p[2])};
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string findChromium() {
+  const char* chosen = std::getenv("VARNO_CHROMIUM");
+  if (chosen && *chosen) return access(chosen, X_OK) == 0 ? chosen : "";
+  std::string found = onPath("chromium");
+  return found.empty() ? onPath("chromium-browser") : found;
+}
+
+std::string screenshot(const std::string& chromium, const std::string& page, int width,
+                       int height, const std::string& scratch, Picture* picture) {
+  std::string png = scratch + "/screenshot.png";
+  bbs::ProcessOptions browser;
+  browser.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                       "--disable-background-networking", "--disable-component-update",
+                       "--disable-sync", "--hide-scrollbars", "--force-device-scale-factor=1",
+                       "--user-data-dir=" + scratch + "/profile",
+                       "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                       "--screenshot=" + png, "file://" + page};
+  // Root's Chromium refuses to start inside its sandbox.
+  if (geteuid() == 0) browser.arguments.insert(browser.arguments.begin(), "--no-sandbox");
+  // Nothing of the browser lands in the user's home.
+  browser.environment = {{"HOME", scratch}, {"XDG_CONFIG_HOME", scratch + "/config"},
+                         {"XDG_CACHE_HOME", scratch + "/cache"}};
+  browser.timeoutSeconds = 90;
+  bbs::ProcessResult shot = bbs::runProgram(chromium, browser);
+  if (shot.timedOut || bbs::readFile(png).empty()) {
+    return "no screenshot from " + chromium + " (status " + std::to_string(shot.exitStatus) +
+           "): " + shot.err;
+  }
+  std::string python = onPath("python3");
+  if (python.empty()) return "python3 is not on PATH";
+  bbs::ProcessOptions decoder;
+  decoder.arguments = {std::string(VARNO_SOURCE_DIR) + "/tests/helpers/png_pixels.py", png};
+  bbs::ProcessResult pixels = bbs::runProgram(python, decoder);
+  if (pixels.exitStatus != 0 || !readPpm(pixels.out, picture)) {
+    return "the screenshot could not be decoded: " + pixels.err;
+  }
+  return std::string();
+}

@@ -1,0 +1,140 @@
+// How a replacement reaches the disk: a file without a name until it is
+// whole (nothing left behind by kill -9), the named fallback, and the
+// rewrite in place under a lock with the old bytes put back on a failure.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process_setup.h"
+#include "platform/replacement_file.h"
+#include "tests/helpers/child.h"
+#include "tests/helpers/temp_dir.h"
+
+namespace {
+
+const std::string kOld = "old bulletin\r\n";
+
+class Replacement : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VARNO_DRIVE_C", dir_.path().c_str(), 1);
+    dir_.write("misc/VARNO.ASC", kOld);
+  }
+  void TearDown() override { unsetenv("VARNO_DRIVE_C"); }
+  // A second name for the bulletin, as a BBS's text directory may hold.
+  void hardLink() const {
+    dir_.makeDirectory("text");
+    ASSERT_EQ(::link((dir_ / "misc/VARNO.ASC").c_str(), (dir_ / "text/BULLETIN.ASC").c_str()), 0);
+  }
+  bbs::TempDir dir_;
+};
+
+// Killed while the new file is written, or after it is synced but before
+// the rename: the old file stays and no other name appears.
+TEST_F(Replacement, KillNineLeavesNothingBehind) {
+  for (bool synced : {false, true}) {
+    int result = bbs::inChild([synced] {
+      ReplacementFile file;
+      if (!file.create("C:\\MISC\\VARNO.ASC").ok()) return 91;
+      if (!file.write(std::string(300000, 'n')).ok()) return 92;
+      if (synced) fsync(STDOUT_FILENO);
+      raise(SIGKILL);
+      return 93;
+    });
+    EXPECT_EQ(result, 128 + SIGKILL);
+    EXPECT_EQ(dir_.list("misc"), std::vector<std::string>{"VARNO.ASC"});
+    EXPECT_EQ(dir_.read("misc/VARNO.ASC"), kOld);
+  }
+}
+
+// Without O_TMPFILE the new file has a name beside the old one while it is
+// written, and loses it by the rename or on any failure the program sees.
+TEST_F(Replacement, TheNamedFallbackLeavesOnlyTheNewFile) {
+  ReplacementFile file(ReplacementFile::NewFile::named);
+  ASSERT_TRUE(file.create("C:\\MISC\\VARNO.ASC").ok());
+  ASSERT_TRUE(file.write("new").ok());
+  std::vector<std::string> during = dir_.list("misc");
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_EQ(during[1].substr(0, 14), "VARNO.ASC.new-");
+  ASSERT_TRUE(file.commit().ok());
+  EXPECT_EQ(dir_.list("misc"), std::vector<std::string>{"VARNO.ASC"});
+  EXPECT_EQ(dir_.read("misc/VARNO.ASC"), "new");
+  ReplacementFile abandoned(ReplacementFile::NewFile::named);
+  ASSERT_TRUE(abandoned.create("C:\\MISC\\VARNO.ASC").ok());
+  abandoned.abandon();
+  EXPECT_EQ(dir_.list("misc"), std::vector<std::string>{"VARNO.ASC"});
+}
+
+// Every name of a hard-linked file shows the new bytes: the same file is
+// rewritten, keeping its mode and owner.
+TEST_F(Replacement, AHardLinkedFileIsRewrittenInPlace) {
+  hardLink();
+  chmod((dir_ / "misc/VARNO.ASC").c_str(), 0604);
+  struct stat before;
+  ASSERT_EQ(stat((dir_ / "misc/VARNO.ASC").c_str(), &before), 0);
+  ReplacementFile file;
+  ASSERT_TRUE(file.create("C:\\MISC\\VARNO.ASC").ok());
+  ASSERT_TRUE(file.write(std::string(100000, 'n')).ok());
+  EXPECT_EQ(dir_.read("text/BULLETIN.ASC"), kOld) << "nothing is written before the commit";
+  ASSERT_TRUE(file.write("end").ok());
+  ASSERT_TRUE(file.commit().ok());
+  EXPECT_EQ(dir_.read("text/BULLETIN.ASC"), std::string(100000, 'n') + "end");
+  struct stat after;
+  ASSERT_EQ(stat((dir_ / "misc/VARNO.ASC").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(dir_.list("misc"), std::vector<std::string>{"VARNO.ASC"});
+}
+
+// A rewrite cut short by a size limit puts the old bytes back.
+TEST_F(Replacement, AFailedRewriteInPlacePutsTheOldBytesBack) {
+  hardLink();
+  int result = bbs::inChild([] {
+    setUpProcess();  // as every program starts: the size limit is a failed write
+    rlimit limit{1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+    return replaceFile("C:\\MISC\\VARNO.ASC", std::string(5000, 'n')).code;
+  });
+  EXPECT_EQ(result, kDiskWriteError);
+  EXPECT_EQ(dir_.read("misc/VARNO.ASC"), kOld);
+  EXPECT_EQ(dir_.read("text/BULLETIN.ASC"), kOld);
+}
+
+// Two runs never interleave: a rewrite in place waits for the lock another
+// holds, then writes whole.
+TEST_F(Replacement, ARewriteInPlaceWaitsForTheLock) {
+  hardLink();
+  int held = ::open((dir_ / "text/BULLETIN.ASC").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    _exit(replaceFile("C:\\MISC\\VARNO.ASC", "second run").code);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "did not wait for the lock";
+  EXPECT_EQ(dir_.read("misc/VARNO.ASC"), kOld);
+  ASSERT_EQ(pwrite(held, "first run!", 10, 0), 10);  // what the holder wrote is what is replaced
+  flock(held, LOCK_UN);
+  close(held);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kOk);
+  EXPECT_EQ(dir_.read("text/BULLETIN.ASC"), "second run");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// varnoview run as a process: the bulletin shown outside a terminal in each
+// rendering, and every refusal a line and a status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/helpers/golden.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/temp_dir.h"
+
+namespace {
+
+bbs::ProcessResult runVarnoview(std::vector<std::string> arguments) {
+  bbs::ProcessOptions options;
+  options.arguments = std::move(arguments);
+  return bbs::runProgram("varnoview", options);
+}
+
+TEST(VarnoviewProgram, ShowsTheFileOutsideATerminal) {
+  bbs::TempDir dir;
+  dir.write("board/varno.asc", bbs::readFile(bbs::goldenPath("view_sample.asc")));
+  // The file name is found like a DOS path: without regard to case.
+  bbs::ProcessResult plain = runVarnoview({dir / "BOARD\\VARNO.ASC"});
+  EXPECT_EQ(plain.exitStatus, 0) << plain.err;
+  EXPECT_EQ(plain.out, bbs::golden("view_sample.txt", plain.out));
+  bbs::ProcessResult colour = runVarnoview({"--color=always", dir / "board/varno.asc"});
+  EXPECT_EQ(colour.out, bbs::golden("view_sample.ansi", colour.out));
+  bbs::ProcessResult html = runVarnoview({dir / "board/varno.asc", "--html"});
+  EXPECT_EQ(html.exitStatus, 0);
+  EXPECT_NE(html.out.find("<title>Sample bulletin &amp; &lt;tags&gt; &quot;quoted&quot;</title>"),
+            std::string::npos);
+  EXPECT_NE(html.out.find("</html>\n"), std::string::npos);
+}
+
+// The file's name is the host's (UTF-8), not CP437 like the bulletin.
+TEST(VarnoviewProgram, PageWithoutTextIsNamedAfterTheFile) {
+  bbs::TempDir dir;
+  dir.write("T\xc3\xa4gliches.ASC", "%CL\r\n   \r\n%PA\r\n");
+  bbs::ProcessResult html = runVarnoview({"--html", dir / "T\xc3\xa4gliches.ASC"});
+  EXPECT_NE(html.out.find("<title>T\xc3\xa4gliches.ASC</title>"), std::string::npos) << html.out;
+}
+
+// A nightly job publishes the page and the ANSI file beside the bulletin;
+// each replaces the old one whole, keeping its permission bits.
+TEST(VarnoviewProgram, OutputReplacesTheFile) {
+  bbs::TempDir dir;
+  dir.write("rg/misc/VARNO.ASC", bbs::readFile(bbs::goldenPath("worked.asc")));
+  dir.write("rg/misc/VARNO.ANS", "last night's");
+  ASSERT_EQ(chmod((dir / "rg/misc/VARNO.ANS").c_str(), 0640), 0);
+  bbs::ProcessOptions options;
+  options.environment = {{"VARNO_DRIVE_C", dir.path()}};
+  options.arguments = {"--ans", "--output", "C:\\RG\\MISC\\VARNO.ANS", "C:\\RG\\MISC\\VARNO.ASC"};
+  bbs::ProcessResult ans = bbs::runProgram("varnoview", options);
+  EXPECT_EQ(ans.exitStatus, 0) << ans.err;
+  EXPECT_EQ(ans.out, "");
+  std::string written = dir.read("rg/misc/VARNO.ANS");
+  std::string golden = bbs::readFile(bbs::goldenPath("worked.ans"));
+  ASSERT_EQ(written.size(), golden.size());
+  // The same file as the golden one but for the date: today's, CCYYMMDD.
+  size_t date = written.size() - 128 + 82;
+  EXPECT_EQ(written.substr(date, 8).find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_EQ(written.replace(date, 8, "19960501"), golden);
+  struct stat info;
+  ASSERT_EQ(stat((dir / "rg/misc/VARNO.ANS").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.list("rg/misc"), (std::vector<std::string>{"VARNO.ANS", "VARNO.ASC"}));
+
+  options.arguments = {"--output=C:/rg/misc/VARNO.html", "--html", "C:/rg/misc/VARNO.ASC"};
+  bbs::ProcessResult html = bbs::runProgram("varnoview", options);
+  EXPECT_EQ(html.exitStatus, 0) << html.err;
+  EXPECT_EQ(dir.read("rg/misc/VARNO.html"), runVarnoview({"--html", dir / "rg/misc/VARNO.ASC"}).out);
+}
+
+TEST(VarnoviewProgram, RefusesWithOneLineAndAStatus) {
+  bbs::TempDir dir;
+  dir.makeDirectory("folder");
+  dir.write("x", "|10x");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{dir / "missing.asc"}, 2},
+      {{dir / "nowhere/missing.asc"}, 3},
+      {{dir / "folder"}, 5},
+      {{}, 64},
+      {{"--colour", dir / "x"}, 64},
+      {{"a", "b"}, 64},
+      {{"--html", "--ans", dir / "x"}, 64},
+      {{dir / "x", "--output"}, 64},
+      {{"--output=", dir / "x"}, 64},
+      {{"--output", dir / "nowhere/out.html", "--html", dir / "x"}, 3},
+      {{"--output", dir / "folder", "--ans", dir / "x"}, 5},
+  };
+  for (const Case& c : cases) {
+    bbs::ProcessResult run = runVarnoview(c.arguments);
+    std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+    EXPECT_EQ(run.exitStatus, c.status) << shown;
+    EXPECT_TRUE(run.out.empty()) << shown;
+    ASSERT_FALSE(run.err.empty()) << shown;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << ": " << run.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The warnings a nightly job mails: on standard error, one line each, and
+// neither the exit status, the screen nor the bulletin changes for them.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/helpers/board_bytes.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/pty_child.h"
+#include "tests/helpers/temp_dir.h"
+
+namespace {
+
+// 1030 names: A1 to A1030; the board has areas A1 to A3 and A1025.
+std::vector<std::string> manyNames() {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 1030; ++i) names.push_back("A" + std::to_string(i));
+  return names;
+}
+
+class Warnings : public ::testing::Test {
+ protected:
+  bbs::ProcessResult run(const char* program, std::string input = "") {
+    bbs::ProcessOptions options;
+    options.directory = bbs.path();
+    options.input = std::move(input);
+    options.timeoutSeconds = 20;
+    return bbs::runProgram(program, options);
+  }
+  void writeBoard(const std::vector<std::string>& names) {
+    bbs.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES") + bbs::areaRecord("Utils", "UTILS"));
+    bbs.write("DATA/GAMES.DIR", bbs::dirRecord("DOOM    .ZIP", 40));
+    bbs.write("DATA/UTILS.DIR", bbs::dirRecord("PKZIP   .EXE", 30));
+    bbs.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "5", names));
+    bbs.makeDirectory("MISC");
+  }
+  bbs::TempDir bbs;
+};
+
+// Selected names that no area has are listed; the run, its screen and the
+// bulletin are those of the same selection without them.
+TEST_F(Warnings, SelectedNamesWithoutAnAreaAreListed) {
+  writeBoard({"GAMES", "UTILS"});
+  bbs::ProcessResult clean = run("varno");
+  ASSERT_EQ(clean.exitStatus, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+  std::string bulletin = bbs.read("MISC/VARNO.ASC");
+
+  writeBoard({"OLDGAMES", "GAMES", "UTILS", "GONE"});
+  bbs::ProcessResult r = run("varno");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, "varno: warning: 2 selected names match no area of FBASES.DAT, skipped: OLDGAMES, GONE\n");
+  EXPECT_EQ(bbs.read("MISC/VARNO.ASC"), bulletin);
+
+  writeBoard({"GAMES", "GONE"});
+  EXPECT_EQ(run("varno").err, "varno: warning: 1 selected name matches no area of FBASES.DAT, skipped: GONE\n");
+}
+
+// A run that fails has not read FBASES.DAT whole: it names no unmatched
+// area, only its error.
+TEST_F(Warnings, AFailedRunNamesOnlyItsError) {
+  writeBoard({"GAMES", "GONE"});
+  bbs.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES") + "cut");
+  bbs::ProcessResult r = run("varno");
+  EXPECT_EQ(r.exitStatus, 100);
+  EXPECT_EQ(r.err.rfind("varno: error 100 (disk read error): DATA\\FBASES.DAT (", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST_F(Warnings, GeneratorCountsTheNamesBeyondThe1024th) {
+  writeBoard(manyNames());
+  bbs.write("DATA/FBASES.DAT", bbs::areaRecord("One", "A1") + bbs::areaRecord("Late", "A1025"));
+  bbs.write("DATA/A1.DIR", bbs::dirRecord("ONE     .ZIP", 1));
+  bbs.write("DATA/A1025.DIR", bbs::dirRecord("LATE    .ZIP", 99));
+  bbs::ProcessResult r = run("varno");
+  EXPECT_EQ(r.exitStatus, 0);
+  // A1025 stands beyond the 1024th: its area is not scanned.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(r.err.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 2u) << r.err;
+  EXPECT_EQ(lines[0], "varno: warning: VARNO.CFG names 6 areas beyond the 1024th, left out of the run");
+  EXPECT_EQ(lines[1].rfind("varno: warning: 1023 selected names match no area of FBASES.DAT, skipped: A2, A3,", 0),
+            0u);
+  EXPECT_EQ(bbs::bulletinFiles(bbs.read("MISC/VARNO.ASC")), std::vector<std::string>{"ONE     .ZIP"});
+}
+
+// The menu takes the first 1024 names too; S after D saves the selection of
+// the area list, so the rest are gone from the file, and it says so. S
+// without D keeps the file's names as they stand.
+TEST_F(Warnings, ConfigurationProgramCountsTheNamesBeyondThe1024th) {
+  const struct {
+    const char* keys;
+    const char* err;
+    bool savedAsBefore;
+  } cases[] = {
+      {"d\x1bq", "varnocfg: warning: VARNO.CFG names 6 areas beyond the 1024th, left out of the area list\n", true},
+      {"d\x1bs",
+       "varnocfg: warning: VARNO.CFG names 6 areas beyond the 1024th, left out of the area list and the saved "
+       "VARNO.CFG\n",
+       false},
+      {"s", "", true},
+  };
+  for (const auto& c : cases) {
+    writeBoard(manyNames());
+    bbs.write("DATA/FBASES.DAT", bbs::areaRecord("One", "A1") + bbs::areaRecord("Late", "A1025"));
+    std::string before = bbs.read("VARNO.CFG");
+    bbs::ProcessResult r = run("varnocfg", c.keys);
+    EXPECT_EQ(r.exitStatus, 0) << c.keys;
+    EXPECT_EQ(r.err, c.err) << c.keys;
+    if (c.savedAsBefore) {
+      EXPECT_EQ(bbs.read("VARNO.CFG"), before) << c.keys;
+    } else {
+      EXPECT_EQ(bbs.read("VARNO.CFG"), bbs::configBytes("DATA\\", "MISC\\", "5", {"A1"})) << c.keys;
+    }
+  }
+}
+
+// Standard output that cannot be written is an error like any other: one
+// line on standard error.
+TEST(VarnoviewErrors, AFailedStandardOutputIsNamed) {
+  bbs::TempDir dir;
+  dir.write("VARNO.ASC", "|10Top\r\n");
+  int full = open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  close(full);
+  bbs::ProcessOptions options;
+  options.arguments = {"-c", "exec \"$0\" \"$1\" >/dev/full", bbs::programPath("varnoview"), dir / "VARNO.ASC"};
+  bbs::ProcessResult r = bbs::runProgram("/bin/sh", options);
+  EXPECT_EQ(r.exitStatus, 101);
+  EXPECT_EQ(r.err, "varnoview: error 101 (disk write error): standard output\n");
+}
+
+// On a terminal of unknown type the menu is drawn anyway, for ANSI, and
+// says once why it may look wrong; the generator keeps its plain lines.
+TEST(UnknownTerminal, MenuDrawsAsAnsiAndWarnsOnce) {
+  for (const char* type : {static_cast<const char*>(nullptr), "dumb"}) {
+    bbs::TempDir dir;
+    PtyChild child;
+    ASSERT_TRUE(child.start(bbs::programPath("varnocfg"), dir.path(), false, type));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto drawn = [&] { return child.output().find("Quit") != std::string::npos; };
+    while (!drawn() && std::chrono::steady_clock::now() < deadline) child.pump(10);
+    EXPECT_TRUE(drawn()) << (type ? type : "unset") << ": nothing drawn while the sysop types";
+    EXPECT_NE(child.output().find("\x1b["), std::string::npos);
+    child.type("q");
+    EXPECT_EQ(child.wait(10), 0);
+    EXPECT_EQ(child.errors(),
+              "WARNING: terminal is not fully functional (TERM unset or dumb; drawn as ANSI)\n");
+  }
+  bbs::TempDir dir;
+  PtyChild generator;
+  ASSERT_TRUE(generator.start(bbs::programPath("varno"), dir.path(), false, "dumb"));
+  EXPECT_EQ(generator.wait(10), 0);
+  EXPECT_EQ(generator.output().find("\x1b["), std::string::npos) << generator.output();
+  EXPECT_NE(generator.output().find("VARNO.CFG Not Found!"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The frame clock: a posted frame goes out when its time is up, with no
+// later change to push it; a burst of changes makes few frames; sendNow
+// returns after a frame that carries its change; a size change asks for a
+// frame drawn afresh. Orders and counts, never milliseconds.
+#include "terminal/frame_clock.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "terminal/signal_watch.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Frames the clock sent, as the terminal layer would count them.
+struct Frames {
+  std::atomic<int> sent{0};
+  std::atomic<int> afresh{0};
+  std::atomic<int> changes{0};       // bumped by the test before it posts
+  std::atomic<int> carried{0};       // the changes the last frame took along
+  void send(bool fresh) {
+    carried = changes.load();
+    ++sent;
+    if (fresh) ++afresh;
+  }
+};
+
+// Waits for a condition that the clock's thread makes true; false after
+// ten seconds, which only a clock that never sends reaches.
+template <typename Done>
+bool eventually(Done done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+TEST(FrameClock, APostedFrameGoesOutWithoutALaterChange) {
+  Frames frames;
+  FrameClock clock([&](bool fresh) { frames.send(fresh); });
+  ASSERT_TRUE(clock.start());
+  frames.changes = 1;
+  clock.post();
+  EXPECT_TRUE(eventually([&] { return frames.sent == 1; }));
+  EXPECT_EQ(frames.carried, 1);
+  // Nothing posted, nothing sent.
+  std::this_thread::sleep_for(3 * FrameClock::kFrameInterval);
+  EXPECT_EQ(frames.sent, 1);
+}
+
+TEST(FrameClock, ABurstOfChangesMakesFewFramesAndTheLastOneCarriesAll) {
+  Frames frames;
+  FrameClock clock([&](bool fresh) { frames.send(fresh); });
+  ASSERT_TRUE(clock.start());
+  for (int i = 1; i <= 5000; ++i) {
+    frames.changes = i;
+    clock.post();
+  }
+  EXPECT_TRUE(eventually([&] { return frames.carried == 5000; }));
+  EXPECT_LT(frames.sent, 100) << "one frame per interval, not per change";
+}
+
+TEST(FrameClock, SendNowReturnsAfterAFrameThatCarriesTheChange) {
+  Frames frames;
+  FrameClock clock([&](bool) {
+    int seen = frames.changes;  // what the frame takes along
+    std::this_thread::sleep_for(2ms);  // a terminal that takes its time
+    frames.carried = seen;
+    ++frames.sent;
+  });
+  ASSERT_TRUE(clock.start());
+  for (int i = 1; i <= 20; ++i) {
+    frames.changes = i;
+    clock.post();
+    if (i % 5 == 0) {
+      clock.sendNow();
+      EXPECT_GE(frames.carried, i);
+    }
+  }
+}
+
+TEST(FrameClock, ASizeChangeAsksForAFrameDrawnAfresh) {
+  Frames frames;
+  SignalWatch signals;
+  signals.install();
+  FrameClock clock([&](bool fresh) { frames.send(fresh); });
+  ASSERT_TRUE(clock.start());
+  raise(SIGWINCH);
+  EXPECT_TRUE(eventually([&] { return frames.afresh == 1; }));
+  clock.stop();
+  signals.uninstall();
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#!/bin/bash
+# A newcomer's first two commands on a fresh Debian 12 machine: builds a
+# minimal Debian root with debootstrap holding only what such a machine has
+# (g++, CMake, GoogleTest and GoogleMock, Google Benchmark, clang with
+# libFuzzer, groff-base, git, python3), clones this repository's committed
+# main into the root's /root (mode 0700), and runs exactly `make demo` and
+# then `make test` there with chroot, as root. Prints both outcomes.
+#
+#   sudo tools/fresh-machine-check.sh [WORK_DIRECTORY]
+#
+# Takes minutes and needs Debian's package mirror; make test does not run it.
+# The root is kept in WORK_DIRECTORY (default /var/tmp/varno-fresh-root) for
+# a look afterwards; a second run starts again from a new one.
+set -euo pipefail
+
+[ "$(id -u)" = 0 ] || { echo "fresh-machine-check: must run as root (debootstrap, chroot)" >&2; exit 1; }
+source=$(cd "$(dirname "$0")/.." && pwd)
+work=${1:-/var/tmp/varno-fresh-root}
+mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+packages=g++,cmake,make,libgtest-dev,libgmock-dev,libbenchmark-dev,clang,libclang-rt-14-dev,groff-base,git,python3,ca-certificates
+
+command -v debootstrap >/dev/null || {
+  echo "fresh-machine-check: installing debootstrap from Debian" >&2
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+}
+
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+rm -rf "$work"
+mkdir -p "$work"
+echo "== debootstrap bookworm into $work" >&2
+debootstrap --variant=minbase --include="$packages" bookworm "$work" "$mirror" >"$work.debootstrap.log" 2>&1 ||
+  { tail -n 20 "$work.debootstrap.log" >&2; exit 1; }
+cp /etc/resolv.conf "$work/etc/resolv.conf"
+cat >"$work/etc/apt/sources.list" <<EOF
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+EOF
+
+mount -t proc proc "$work/proc"; mounted+=("$work/proc")
+mount -t sysfs sys "$work/sys"; mounted+=("$work/sys")
+mount --rbind /dev "$work/dev"; mount --make-rslave "$work/dev"; mounted+=("$work/dev")
+mount -t tmpfs tmpfs "$work/tmp"; mounted+=("$work/tmp")
+chmod 1777 "$work/tmp"
+
+# The committed main, as a clone would have it, in root's own 0700 home.
+chmod 0700 "$work/root"
+git clone -q --branch main "$source" "$work/root/varno"
+
+run() {
+  echo "== $1" >&2
+  if chroot "$work" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      LANG=C.UTF-8 bash -c "cd /root/varno && $1" </dev/null >"$work.$2.log" 2>&1; then
+    echo "fresh-machine-check: '$1' passed" ; tail -n 5 "$work.$2.log"
+    return 0
+  fi
+  echo "fresh-machine-check: '$1' FAILED (log: $work.$2.log)"; tail -n 30 "$work.$2.log"
+  return 1
+}
+status=0
+run "make demo" demo || status=1
+run "make test" test || status=1
+exit $status
