@@ -13,6 +13,7 @@
 
 #include "config/area_list.h"
 #include "tests/helpers/board_bytes.h"
+#include "tests/helpers/child.h"
 #include "tests/helpers/temp_dir.h"
 #include "tests/helpers/scripted_keys.h"
 
@@ -212,8 +213,17 @@ void expectSaveInPlaceKeepsEveryNameLine(bool hardLinked, bool readOnlyDirectory
 TEST(SaveInPlace, AHardLinkedFileKeepsEveryNameLine) { expectSaveInPlaceKeepsEveryNameLine(true, false); }
 
 TEST(SaveInPlace, AFileInADirectoryThatMayNotBeWrittenKeepsEveryNameLine) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes any directory, so nothing is rewritten in place";
-  expectSaveInPlaceKeepsEveryNameLine(false, true);
+  if (geteuid() != 0) {
+    expectSaveInPlaceKeepsEveryNameLine(false, true);
+    return;
+  }
+  // Root writes any directory, so the case runs as another user.
+  int status = bbs::inChild([] {
+    if (!bbs::becomeUnprivileged()) return 90;
+    expectSaveInPlaceKeepsEveryNameLine(false, true);
+    return testing::Test::HasFailure() ? 1 : 0;
+  });
+  EXPECT_EQ(status, 0) << "the save as another user failed (its lines above)";
 }
 
 TEST_F(AreaListTest, FailedSaveIsReportedAndChangesNothing) {
