@@ -17,6 +17,7 @@
 namespace {
 
 using host_file::isDirectory;
+using host_file::joinPath;
 using host_file::kNullDevice;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -30,12 +31,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-std::string join(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  if (directory.back() == '/') return directory + std::string(name);
-  return directory + "/" + std::string(name);
 }
 
 // The directory of drive letter: $VARNO_DRIVE_X, or "/" for C: when that is
@@ -115,7 +110,7 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
     // ".\" on the way names the directory itself: nothing to look up (the
     // data path ".\" would otherwise cost every listing's open a stat).
     if (!last && knownDirectory && names[i] == ".") {
-      *host = directory = join(directory, names[i]);
+      *host = directory = joinPath(directory, names[i]);
       continue;
     }
     struct stat info;
@@ -124,7 +119,7 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
     *host = next;
     if (err == 0 && !last && !S_ISDIR(info.st_mode)) err = ENOTDIR;
     if (err != 0) {
-      for (size_t j = i + 1; j < names.size(); ++j) *host = join(*host, names[j]);
+      for (size_t j = i + 1; j < names.size(); ++j) *host = joinPath(*host, names[j]);
       int code = dosErrorFromErrno(err, false);
       if (err == ENOENT) code = last && isDirectory(directory) ? kFileNotFound : kPathNotFound;
       return Status::error(code, dosPath, *host);

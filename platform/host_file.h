@@ -16,6 +16,10 @@ namespace host_file {
 // What "NUL" in an existing directory opens.
 constexpr const char* kNullDevice = "/dev/null";
 
+// A name in a host directory ("" is the current one, where the name stands
+// alone), with one separator between them.
+std::string joinPath(const std::string& directory, std::string_view name);
+
 // Whether a host path ("" is the current directory) is a directory.
 bool isDirectory(const std::string& host);
 
