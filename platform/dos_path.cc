@@ -3,7 +3,6 @@
 #include "platform/dos_path.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "platform/directory_names.h"
 #include "platform/host_file.h"
+#include "platform/link_path.h"
 
 namespace {
 
@@ -132,8 +132,6 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
 }
 
 std::string currentHostDirectory() {
-  std::string buffer(4096, '\0');
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
-  buffer.resize(buffer.find('\0'));
-  return buffer;
+  std::string here = link_path::workingDirectory();
+  return here.empty() ? "." : here;
 }
