@@ -16,22 +16,12 @@
 
 namespace {
 
+using host_file::equalIgnoringCase;
 using host_file::isDirectory;
 using host_file::joinPath;
 using host_file::kNullDevice;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The directory of drive letter: $VARNO_DRIVE_X, or "/" for C: when that is
 // not set. False for a drive that does not exist.
@@ -103,7 +93,7 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
       *host = directory;
       continue;
     }
-    if (last && equalsIgnoringCase(names[i], "NUL") && isDirectory(directory)) {
+    if (last && equalIgnoringCase(names[i], "NUL") && isDirectory(directory)) {
       *host = kNullDevice;
       return Status::success();
     }
