@@ -20,17 +20,19 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Each skipped test is named with its reason after the run.
+# The tests of the build directory one is in; each skipped test is named
+# with its reason after the run.
+RUN_TESTS = ctest --output-on-failure -j $(JOBS); status=$$?; \
+  bash $(CURDIR)/tools/skipped-tests.sh . ; exit $$status
+
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
-	  bash $(CURDIR)/tools/skipped-tests.sh . ; exit $$status
+	@cd $(BUILD) && $(RUN_TESTS)
 
 test-asan:
 	@$(DEPS) test
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARNO_SANITIZE=ON >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
-	  bash $(CURDIR)/tools/skipped-tests.sh . ; exit $$status
+	@cd $(SAN_BUILD) && $(RUN_TESTS)
 
 demo: build
 	bash tools/demo.sh $(BUILD)

@@ -23,21 +23,8 @@ std::string ansiColours(int foreground, int background) {
   return sequence + "m";
 }
 
-// A line that ends in colour ends with a reset, so no colour runs on into
-// the rest of the caller's line or into the lines a scroll brings up.
-void appendLine(const ViewLine& line, std::string* out) {
-  int foreground = -1, background = -1;
-  for (const ViewSpan& span : line.spans) {
-    if (span.foreground != foreground || span.background != background) {
-      *out += ansiColours(span.foreground, span.background);
-      foreground = span.foreground;
-      background = span.background;
-    }
-    *out += span.text;
-  }
-  if (foreground >= 0 || background >= 0) *out += "\x1b[0m";
-  *out += "\r\n";
-}
+// The CP437 bytes as they are stored.
+void appendStored(std::string_view bytes, std::string* out) { out->append(bytes); }
 
 // A character field of the record: the text cut to the field, then padding.
 void appendField(std::string_view text, size_t size, char padding, std::string* out) {
@@ -75,7 +62,7 @@ std::string sauceRecord(std::string_view title, std::string_view date, size_t fi
 std::string renderAnsi(const std::vector<ViewLine>& lines, std::string_view title,
                        std::string_view date) {
   std::string out;
-  for (const ViewLine& line : lines) appendLine(line, &out);
+  for (const ViewLine& line : lines) appendViewLine(line, ansiColours, appendStored, "\r\n", &out);
   size_t fileSize = out.size();
   out.push_back(kEndOfFile);
   out += sauceRecord(title, date, fileSize, lines.size());

@@ -5,7 +5,6 @@
 
 namespace {
 
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Layout {
@@ -75,21 +74,25 @@ std::vector<ViewLine> layoutBulletin(std::string_view text) {
   return layout.finish();
 }
 
+void appendViewLine(const ViewLine& line, std::string (*colours)(int, int),
+                    void (*text)(std::string_view, std::string*), std::string_view lineEnd,
+                    std::string* out) {
+  int foreground = -1, background = -1;
+  for (const ViewSpan& span : line.spans) {
+    if (colours && (span.foreground != foreground || span.background != background)) {
+      *out += colours(span.foreground, span.background);
+      foreground = span.foreground;
+      background = span.background;
+    }
+    text(span.text, out);
+  }
+  if (foreground >= 0 || background >= 0) *out += "\x1b[0m";
+  *out += lineEnd;
+}
+
 std::string renderTerminal(const std::vector<ViewLine>& lines, bool colour) {
   std::string out;
-  for (const ViewLine& line : lines) {
-    int foreground = -1, background = -1;
-    for (const ViewSpan& span : line.spans) {
-      if (colour && (span.foreground != foreground || span.background != background)) {
-        out += sgr(span.foreground, span.background);
-        foreground = span.foreground;
-        background = span.background;
-      }
-      appendCp437AsUtf8(span.text, &out);
-    }
-    if (foreground >= 0 || background >= 0) out += "\x1b[0m";
-    out += '\n';
-  }
+  for (const ViewLine& line : lines) appendViewLine(line, colour ? sgr : nullptr, appendCp437AsUtf8, "\n", &out);
   return out;
 }
 

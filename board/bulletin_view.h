@@ -22,6 +22,15 @@ struct ViewLine {
   std::vector<ViewSpan> spans;
 };
 
+// One line as the renderers write it: each change of colours is the
+// sequence colours(foreground, background) gives (none without colours),
+// each span's bytes go out through text, a line that ends in colour ends
+// with a reset, so no colour runs on into the rest of the line or into the
+// lines a scroll brings up, and then lineEnd follows.
+void appendViewLine(const ViewLine& line, std::string (*colours)(int foreground, int background),
+                    void (*text)(std::string_view bytes, std::string* out), std::string_view lineEnd,
+                    std::string* out);
+
 // Splits text into lines and colour runs. CR LF ends a line (a lone CR or LF
 // too); character 26 ends the text, as DOS text files end; "%CL" and "%PA"
 // are not shown, and a line that held nothing else is left out. Colours

@@ -1,17 +1,9 @@
 #include "board/config_store.h"
 
-#include "platform/dos_path.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
 
 namespace {
-
-// The failure a malformed number on line 3 ends a run with, naming the file.
-Status malformedNumber(std::string_view dosPath) {
-  std::string host;
-  mapDosPath(dosPath, &host);
-  return Status::error(kInvalidNumericFormat, dosPath, host);
-}
 
 void readNames(ConfigReader& reader, ConfigFile* file) {
   NameString name;
@@ -52,7 +44,10 @@ ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const Con
     readNames(reader, &file);
   }
   file.status = stream.close();
-  if (file.status.ok() && !file.settings.numberWellFormed) file.status = malformedNumber(dosPath);
+  // A malformed number on line 3 ends a run, naming the file as it was opened.
+  if (file.status.ok() && !file.settings.numberWellFormed) {
+    file.status = Status::error(kInvalidNumericFormat, dosPath, stream.hostPath());
+  }
   return file;
 }
 

@@ -1,5 +1,6 @@
 #include "config/area_list.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "board/config_store.h"
@@ -51,10 +52,9 @@ Status loadAreaList(std::string_view dataPath, AreaList* list) {
     AreaEntry& entry = list->at(i);
     entry.areaName = record.areaName;
     entry.listName = record.listName;
-    entry.selectFlag = 'N';
-    for (const NameString& name : saved) {
-      if (record.listNameEquals(name.view())) entry.selectFlag = 'Y';
-    }
+    bool named = std::any_of(saved.begin(), saved.end(),
+                             [&record](const NameString& name) { return record.listNameEquals(name.view()); });
+    entry.selectFlag = named ? 'Y' : 'N';
     ++i;
   }
   list->areaCount = static_cast<int16_t>(i - 1);

@@ -53,19 +53,14 @@ TopTable tableFromRecords(int n, const std::vector<Offer>& offers, size_t piece)
   table.reset(n);
   for (size_t first = 0; first < offers.size();) {
     size_t end = first;
-    std::vector<uint8_t> records;
+    std::string records;
     for (; end < offers.size() && offers[end].areaName == offers[first].areaName; ++end) {
-      std::vector<uint8_t> record(kDirRecordSize, 0);
-      const Offer& offer = offers[end];
-      record[DirRecord::kFileNameOffset] = offer.fileName.length;
-      std::copy(offer.fileName.chars, offer.fileName.chars + offer.fileName.length, record.begin() + 1);
-      record[DirRecord::kDownloadsOffset] = static_cast<uint8_t>(offer.downloads & 0xFF);
-      record[DirRecord::kDownloadsOffset + 1] = static_cast<uint8_t>(offer.downloads >> 8);
-      records.insert(records.end(), record.begin(), record.end());
+      records += dirRecordBytes(offers[end].fileName.view(), offers[end].downloads, -1, '\0');
     }
     table.startArea(offers[first].areaName);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(records.data());
     for (size_t done = 0; done < end - first; done += piece) {
-      table.offerRecords(records.data() + done * kDirRecordSize, std::min(piece, end - first - done));
+      table.offerRecords(bytes + done * kDirRecordSize, std::min(piece, end - first - done));
     }
     first = end;
   }

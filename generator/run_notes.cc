@@ -2,6 +2,7 @@
 
 #include "board/config_warnings.h"
 #include "platform/dos_path.h"
+#include "platform/link_path.h"
 
 std::vector<std::string> runWarnings(const RunNotes& notes, bool onTerminal) {
   std::vector<std::string> lines;
@@ -14,10 +15,6 @@ std::vector<std::string> runWarnings(const RunNotes& notes, bool onTerminal) {
 }
 
 std::string hostDirectoryOf(const std::string& hostPath) {
-  size_t slash = hostPath.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : hostPath.substr(0, slash);
-  if (slash == 0) return "/";
-  if (!hostPath.empty() && hostPath[0] == '/') return directory;
-  std::string current = currentHostDirectory();
-  return directory.empty() ? current : current + "/" + directory;
+  if (hostPath.starts_with('/')) return link_path::directoryOf(hostPath);
+  return link_path::directoryOf(currentHostDirectory() + "/" + hostPath);
 }

@@ -36,8 +36,6 @@ class TopTable {
   // counts the file offered first ranks higher, so a file whose count equals
   // the last row's does not enter a full table.
   void offer(const AreaNameString& areaName, const NameString& fileName, uint16_t downloads);
-  // Whether offer would take a file with this count in.
-  bool wouldTake(uint16_t downloads) const { return rows_ > 0 && downloads > ranked_[rows_ - 1].count; }
 
   int rowsInUse() const { return rows_; }
   // Row i, 1 to 99, in rank order. Rows no file reached are empty with a
@@ -45,6 +43,8 @@ class TopTable {
   TopEntry row(int i) const;
 
  private:
+  // Whether offer takes a file with this count in.
+  bool wouldTake(uint16_t downloads) const { return rows_ > 0 && downloads > ranked_[rows_ - 1].count; }
   // A row names its area by a slot in areas_: a listing's files share one
   // area name, which is copied once per area, not once per file.
   struct Ranked {

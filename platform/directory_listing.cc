@@ -6,22 +6,12 @@
 #include <cstring>
 
 #include "platform/directory_names.h"
+#include "platform/host_file.h"
 
 namespace host_file {
 namespace {
 
-// Upper case for ASCII letters only, without a branch: bit 5 off for a-z.
-char folded(char c) { return static_cast<char>(c & ~((c >= 'a' && c <= 'z') << 5)); }
-
-bool equalFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (folded(a[i]) != folded(b[i])) return false;
-  }
-  return true;
-}
-
-// folded() on eight bytes at once: a byte whose low seven bits are at least
+// foldedCase() on eight bytes at once: a byte whose low seven bits are at least
 // 'a' gets its top bit from adding 0x1F, one above 'z' from adding 0x05;
 // bytes with the top bit set are no ASCII letters.
 uint64_t foldedWord(uint64_t bytes) {
@@ -38,7 +28,7 @@ uint64_t mixed(uint64_t hash, uint64_t bytes) {
   return hash ^ (hash >> 32);
 }
 
-// A hash of the name as folded() spells it, eight bytes a step: 100,000 names
+// A hash of the name as foldedCase() spells it, eight bytes a step: 100,000 names
 // go through it each time a crowded directory is read.
 uint32_t foldedHash(std::string_view name) {
   uint64_t hash = name.size() * 0x9E3779B97F4A7C15ull;
@@ -127,7 +117,7 @@ void DirectoryListing::insert(uint32_t start, uint32_t hash) {
     }
     if (hashOf(slots_[i]) != hash) continue;
     std::string_view held = nameAt(startOf(slots_[i]));
-    if (equalFolded(held, name)) {
+    if (equalIgnoringCase(held, name)) {
       slots_[i] = slotOf(hash, name < held ? start : startOf(slots_[i]), true);
       return;
     }
@@ -146,7 +136,7 @@ DirectoryListing::Spelling DirectoryListing::find(std::string_view name) const {
   uint32_t hash = foldedHash(name);
   size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
-    if (hashOf(slots_[i]) == hash && equalFolded(nameAt(startOf(slots_[i])), name)) {
+    if (hashOf(slots_[i]) == hash && equalIgnoringCase(nameAt(startOf(slots_[i])), name)) {
       return {nameAt(startOf(slots_[i])), severalOf(slots_[i])};
     }
   }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/directory_listing.h"
+#include "platform/host_file.h"
 
 namespace host_file {
 namespace {
@@ -16,13 +17,6 @@ std::map<std::string, DirectoryListing>& listings() {
   return kept;
 }
 
-std::string joined(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 // The listing's match for name, and its status: 0, ENOENT when there is
 // none, or the errno of the match's stat.
 int answer(const DirectoryListing& listing, const std::string& directory, std::string_view name,
@@ -30,7 +24,7 @@ int answer(const DirectoryListing& listing, const std::string& directory, std::s
   std::string_view match = listing.find(name).name;
   if (match.empty()) return ENOENT;
   found->assign(match);
-  return stat(joined(directory, match).c_str(), info) == 0 ? 0 : errno;
+  return stat(joinPath(directory, match).c_str(), info) == 0 ? 0 : errno;
 }
 
 int findIgnoringCase(const std::string& directory, std::string_view name, std::string* found,
@@ -67,15 +61,15 @@ int lookUpName(const std::string& directory, std::string_view name, std::string*
   // there is one, and the match without case if there is not.
   std::string_view spelling = onlySpelling(directory, name);
   if (!spelling.empty()) {
-    *host = joined(directory, spelling);
+    *host = joinPath(directory, spelling);
     if (stat(host->c_str(), info) == 0) return 0;
   }
-  *host = joined(directory, name);
+  *host = joinPath(directory, name);
   if (stat(host->c_str(), info) == 0) return 0;
   if (errno != ENOENT) return errno;
   std::string found;
   int err = findIgnoringCase(directory, name, &found, info);
-  if (!found.empty()) *host = joined(directory, found);
+  if (!found.empty()) *host = joinPath(directory, found);
   return err;
 }
 

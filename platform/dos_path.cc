@@ -3,7 +3,6 @@
 #include "platform/dos_path.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -13,30 +12,16 @@
 
 #include "platform/directory_names.h"
 #include "platform/host_file.h"
+#include "platform/link_path.h"
 
 namespace {
 
+using host_file::equalIgnoringCase;
 using host_file::isDirectory;
+using host_file::joinPath;
 using host_file::kNullDevice;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string join(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  if (directory.back() == '/') return directory + std::string(name);
-  return directory + "/" + std::string(name);
-}
 
 // The directory of drive letter: $VARNO_DRIVE_X, or "/" for C: when that is
 // not set. False for a drive that does not exist.
@@ -108,14 +93,14 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
       *host = directory;
       continue;
     }
-    if (last && equalsIgnoringCase(names[i], "NUL") && isDirectory(directory)) {
+    if (last && equalIgnoringCase(names[i], "NUL") && isDirectory(directory)) {
       *host = kNullDevice;
       return Status::success();
     }
     // ".\" on the way names the directory itself: nothing to look up (the
     // data path ".\" would otherwise cost every listing's open a stat).
     if (!last && knownDirectory && names[i] == ".") {
-      *host = directory = join(directory, names[i]);
+      *host = directory = joinPath(directory, names[i]);
       continue;
     }
     struct stat info;
@@ -124,7 +109,7 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
     *host = next;
     if (err == 0 && !last && !S_ISDIR(info.st_mode)) err = ENOTDIR;
     if (err != 0) {
-      for (size_t j = i + 1; j < names.size(); ++j) *host = join(*host, names[j]);
+      for (size_t j = i + 1; j < names.size(); ++j) *host = joinPath(*host, names[j]);
       int code = dosErrorFromErrno(err, false);
       if (err == ENOENT) code = last && isDirectory(directory) ? kFileNotFound : kPathNotFound;
       return Status::error(code, dosPath, *host);
@@ -137,8 +122,6 @@ Status mapDosPath(std::string_view dosPath, std::string* host) {
 }
 
 std::string currentHostDirectory() {
-  std::string buffer(4096, '\0');
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
-  buffer.resize(buffer.find('\0'));
-  return buffer;
+  std::string here = link_path::workingDirectory();
+  return here.empty() ? "." : here;
 }

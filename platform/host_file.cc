@@ -30,6 +30,13 @@ Status openHost(std::string_view dosPath, const std::string& host, int* fd) {
 
 }  // namespace
 
+std::string joinPath(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 bool isDirectory(const std::string& host) {
   struct stat info;
   return stat(host.empty() ? "." : host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

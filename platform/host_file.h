@@ -16,6 +16,23 @@ namespace host_file {
 // What "NUL" in an existing directory opens.
 constexpr const char* kNullDevice = "/dev/null";
 
+// Upper case for the 26 ASCII letters only, as DOS folds names, without a
+// branch: bit 5 off for a-z.
+inline char foldedCase(char c) { return static_cast<char>(c & ~((c >= 'a' && c <= 'z') << 5)); }
+
+// Whether two names are the same without regard to case (foldedCase()).
+inline bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (foldedCase(a[i]) != foldedCase(b[i])) return false;
+  }
+  return true;
+}
+
+// A name in a host directory ("" is the current one, where the name stands
+// alone), with one separator between them.
+std::string joinPath(const std::string& directory, std::string_view name);
+
 // Whether a host path ("" is the current directory) is a directory.
 bool isDirectory(const std::string& host);
 

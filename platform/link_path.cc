@@ -37,16 +37,6 @@ bool mayFollow(const std::string& link, const struct stat& linkInfo) {
   return stat(link.c_str(), &pointedTo) == 0 && pointedTo.st_uid == linkInfo.st_uid;
 }
 
-std::string currentDirectory() {
-  std::vector<char> buffer(4096);
-  while (!getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return "";
-    buffer.resize(buffer.size() * 2);
-  }
-  std::string path(buffer.data());
-  return path == "/" ? "" : path;
-}
-
 bool readLink(const std::string& link, std::string* text) {
   std::vector<char> buffer(4096);
   ssize_t got = readlink(link.c_str(), buffer.data(), buffer.size());
@@ -59,13 +49,23 @@ bool readLink(const std::string& link, std::string* text) {
 
 bool checksLinks() { return geteuid() == 0; }
 
+std::string workingDirectory() {
+  std::vector<char> buffer(4096);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
 std::string directoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 Status resolve(std::string_view dosPath, const std::string& host, std::string* target) {
-  std::string done = host.starts_with('/') ? "" : currentDirectory();  // "" is "/"
+  std::string done = host.starts_with('/') ? "" : workingDirectory();  // "" is "/"
+  if (done == "/") done.clear();
   std::deque<std::string> names;
   prependNames(host, &names);
   int links = 0;

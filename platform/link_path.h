@@ -29,6 +29,10 @@ Status resolve(std::string_view dosPath, const std::string& host, std::string* t
 // put on the way since; a descriptor or -1 with errno set.
 int openResolved(const std::string& target, int flags, mode_t mode = 0);
 
+// The absolute host path of the current directory, "" when the system
+// cannot tell.
+std::string workingDirectory();
+
 // The directory part of an absolute host path ("/" for "/x").
 std::string directoryOf(const std::string& path);
 

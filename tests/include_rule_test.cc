@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/helpers/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -87,13 +88,6 @@ std::vector<std::string> brokenIncludes(std::string_view file, std::string_view 
   return faults;
 }
 
-std::string readSource(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 bool isSource(const fs::path& path) { return path.extension() == ".cc" || path.extension() == ".h"; }
 
 TEST(IncludeRule, EveryIncludeInTheTreeKeepsToItsLayer) {
@@ -106,7 +100,7 @@ TEST(IncludeRule, EveryIncludeInTheTreeKeepsToItsLayer) {
       if (!entry.is_regular_file() || !isSource(entry.path())) continue;
       ++files;
       std::string name = fs::relative(entry.path(), root).generic_string();
-      for (std::string& fault : brokenIncludes(name, readSource(entry.path()))) faults.push_back(fault);
+      for (std::string& fault : brokenIncludes(name, bbs::readFile(entry.path()))) faults.push_back(fault);
     }
   }
   EXPECT_GT(files, 50) << "the source tree was not found at " << root;

@@ -12,18 +12,6 @@
 
 namespace {
 
-// A program found on PATH, or "".
-std::string onPath(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path ? path : "/usr/bin:/bin");
-  std::string directory;
-  while (std::getline(directories, directory, ':')) {
-    std::string candidate = (directory.empty() ? "." : directory) + "/" + std::string(name);
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::string();
-}
-
 // A binary PPM (P6) as python3 writes it from the PNG.
 bool readPpm(const std::string& bytes, Picture* picture) {
   std::istringstream in(bytes);
@@ -50,8 +38,8 @@ bool readPpm(const std::string& bytes, Picture* picture) {
 std::string findChromium() {
   const char* chosen = std::getenv("VARNO_CHROMIUM");
   if (chosen && *chosen) return access(chosen, X_OK) == 0 ? chosen : "";
-  std::string found = onPath("chromium");
-  return found.empty() ? onPath("chromium-browser") : found;
+  std::string found = bbs::onPath("chromium");
+  return found.empty() ? bbs::onPath("chromium-browser") : found;
 }
 
 std::string screenshot(const std::string& chromium, const std::string& page, int width,
@@ -75,7 +63,7 @@ std::string screenshot(const std::string& chromium, const std::string& page, int
     return "no screenshot from " + chromium + " (status " + std::to_string(shot.exitStatus) +
            "): " + shot.err;
   }
-  std::string python = onPath("python3");
+  std::string python = bbs::onPath("python3");
   if (python.empty()) return "python3 is not on PATH";
   bbs::ProcessOptions decoder;
   decoder.arguments = {std::string(VARNO_SOURCE_DIR) + "/tests/helpers/png_pixels.py", png};

@@ -25,6 +25,17 @@ namespace fs = std::filesystem;
 
 namespace bbs {
 
+std::string onPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path ? path : "/usr/bin:/bin");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    std::string candidate = (directory.empty() ? "." : directory) + "/" + std::string(name);
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::string();
+}
+
 std::string programPath(std::string_view name) { return std::string(VARNO_BIN_DIR) + "/" + std::string(name); }
 
 namespace {

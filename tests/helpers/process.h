@@ -41,6 +41,9 @@ struct ProcessResult {
   std::string err;
 };
 
+// A program found on PATH (an empty entry is the current directory), or "".
+std::string onPath(std::string_view name);
+
 // The path of a built program: VARNO_BIN_DIR/name.
 std::string programPath(std::string_view name);
 // Runs a program (a name in VARNO_BIN_DIR, or a path with "/") with the

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "tests/helpers/golden.h"
@@ -14,21 +12,10 @@
 
 namespace {
 
-std::string onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path ? path : "/usr/bin:/bin");
-  std::string directory;
-  while (std::getline(directories, directory, ':')) {
-    std::string candidate = directory + "/" + name;
-    if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::string();
-}
-
 class InstallLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string cmake = onPath("cmake");
+    std::string cmake = bbs::onPath("cmake");
     if (cmake.empty()) GTEST_SKIP() << "cmake is not on PATH: the installation is not checked";
     if (access(VARNO_BIN_DIR, W_OK) != 0) {
       GTEST_SKIP() << "the build directory is another user's (cmake --install writes its "
@@ -87,7 +74,7 @@ TEST_F(InstallLayout, UninstallRemovesExactlyWhatInstallLaidOut) {
 // systemd-analyze reads the units as systemd would, with the service's
 // program at the place it was installed to.
 TEST_F(InstallLayout, SystemdTakesTheExampleUnits) {
-  std::string analyze = onPath("systemd-analyze");
+  std::string analyze = bbs::onPath("systemd-analyze");
   if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not on PATH: the units are not checked";
   std::string service = dest.read("usr/share/doc/varno/examples/varno.service");
   size_t start = service.find("\nExecStart=varno\n");
