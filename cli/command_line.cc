@@ -50,10 +50,13 @@ namespace {
 constexpr const char* kPathMapping =
     "Paths in VARNO.CFG are DOS paths. On Linux a leading drive X: stands for\n"
     "the directory in the environment variable VARNO_DRIVE_X (VARNO_DRIVE_A to\n"
-    "VARNO_DRIVE_Z), or / when it is not set or empty; \\ and / both separate\n"
-    "names; doubled separators count once; each name is found exactly, else\n"
-    "without regard to case; a path without a leading separator is relative to\n"
-    "the current directory, or to the drive's directory when it has a drive.\n";
+    "VARNO_DRIVE_Z); C: is / when VARNO_DRIVE_C is not set or empty, and any\n"
+    "other drive without its variable does not exist (path not found). A path\n"
+    "from the root without a drive (\\, \\MISC\\) is on C:, and .. at a drive's\n"
+    "root stays there. \\ and / both separate names; doubled separators count\n"
+    "once; each name is found exactly, else without regard to case; a path\n"
+    "without a leading separator is relative to the current directory, or to\n"
+    "the drive's directory when it has a drive.\n";
 
 }  // namespace
 

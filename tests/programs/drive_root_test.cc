@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,30 @@ TEST_F(DriveRoot, TheConfigurationProgramProbesTheSameDrives) {
   bbs::ProcessResult result = run("varno");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_NE(board.read("VARNO.ASC").find("DOOM.ZIP"), std::string::npos);
+}
+
+// What --help tells of the drives is what the cases above show: C: alone
+// falls back to /, another drive without its directory does not exist, a
+// path from the root is on C: and ".." stops at the drive's root.
+TEST_F(DriveRoot, TheHelpTellsTheSameDrives) {
+  const char* told[] = {
+      "c: is / when varno_drive_c is not set or empty",
+      "any other drive without its variable does not exist (path not found)",
+      "a path from the root without a drive (\\, \\misc\\) is on c:",
+      ".. at a drive's root stays there",
+  };
+  for (const char* program : {"varno", "varnocfg", "varnoview"}) {
+    bbs::ProcessOptions options;
+    options.arguments = {"--help"};
+    bbs::ProcessResult help = bbs::runProgram(program, options);
+    ASSERT_EQ(help.exitStatus, 0) << program;
+    std::string text;
+    for (char c : help.out) text += c == '\n' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* words : told) {
+      EXPECT_NE(text.find(words), std::string::npos) << program << " --help lacks: " << words;
+    }
+    EXPECT_EQ(text.find("or / when it is not set"), std::string::npos) << program << " --help maps every drive to /";
+  }
 }
 
 // A bulletin with a second name (the BBS's own text file): both names show
