@@ -217,9 +217,10 @@ TEST(SaveInPlace, AFileInADirectoryThatMayNotBeWrittenKeepsEveryNameLine) {
     expectSaveInPlaceKeepsEveryNameLine(false, true);
     return;
   }
-  // Root writes any directory, so the case runs as another user.
+  // Root writes any directory, so the case runs as another user, from a
+  // directory that user may enter (the build tree may lie in root's home).
   int status = bbs::inChild([] {
-    if (!bbs::becomeUnprivileged()) return 90;
+    if (!bbs::becomeUnprivileged() || chdir("/") != 0) return 90;
     expectSaveInPlaceKeepsEveryNameLine(false, true);
     return testing::Test::HasFailure() ? 1 : 0;
   });
