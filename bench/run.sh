@@ -101,11 +101,12 @@ for ((i = 0; i < RUNS; i++)); do
   timeOne catL -- cat "${L_FILES[@]}"
   timeOne recordL -- "$TOOLS/bench_record_read" "${L_FILES[@]}"
   timeOne varnoS --cwd "$DATA/S" -- "$PROGRAMS/varno"
-  timeOne varnoH --cwd "$DATA/H" -- "$PROGRAMS/varno"
+  # Board H's names select nothing by design: its warnings are not news.
+  timeOne varnoH --cwd "$DATA/H" -- "$PROGRAMS/varno" 2>/dev/null
   if [ -x "$PROGRAMS/varnocfg" ]; then
     timeOne cfgL --cwd "$DATA/L" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
     timeOne cfgS --cwd "$DATA/S" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
-    timeOne cfgH --cwd "$DATA/H" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg"
+    timeOne cfgH --cwd "$DATA/H" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg" 2>/dev/null
   fi
 done
 
