@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/config_store.h"
+#include "platform/directory.h"
 #include "platform/record_file.h"
 #include "board/records.h"
 #include "generator/bulletin.h"
@@ -118,15 +119,24 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 }
 
 // Reads FBASES.DAT and scans, in its record order, every area whose listName
-// is selected; one listing file object serves every area.
+// is selected; one listing file object serves every area. The data
+// directory is walked once, with FBASES.DAT; every listing is then opened
+// by name through its handle.
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
                  const SignalPoll& pendingSignal, RunNotes& notes) {
+  std::string areasPath = std::string(config.dataPath.view()) + "\\" + kAreaFileName;
+  Directory data;
+  std::string areasName;
+  Status status = data.openHolding(areasPath, &areasName);
   RecordFile areas;
-  Status status = areas.open(std::string(config.dataPath.view()) + "\\" + kAreaFileName, kAreaRecordSize);
+  if (status.ok()) status = areas.open(data, areasName, areasPath, kAreaRecordSize);
   if (!status.ok()) return status;
   progress.startProgress(static_cast<int>(config.selectedNames.size()));
   RecordFile listing;
-  std::string listingPath;
+  // A data path of 40 characters has no room for the separator, and its
+  // listings' names run on from its last name: those are walked in full.
+  bool inData = config.dataPath.endsWith('\\') || config.dataPath.endsWith('/');
+  std::string listingName, listingPath;
   MatchedNames matchedNames{};
   while (!areas.atEnd()) {
     if (!(status = signalled(pendingSignal)).ok()) return status;
@@ -134,8 +144,11 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     if (!(status = areas.next(&record)).ok()) return status;
     AreaRecord area = AreaRecord::decode(record);
     if (!isSelected(area, config, matchedNames)) continue;
-    listingPath.assign(config.dataPath.view()).append(area.listName.view()).append(kListingExtension);
-    if (!(status = listing.open(listingPath, kDirRecordSize)).ok()) return status;
+    listingName.assign(area.listName.view()).append(kListingExtension);
+    listingPath.assign(config.dataPath.view()).append(listingName);
+    status = inData ? listing.open(data, listingName, listingPath, kDirRecordSize)
+                    : listing.open(listingPath, kDirRecordSize);
+    if (!status.ok()) return status;
     progress.showScanning(area.listName);
     progress.advanceProgress();
     if (!(status = offerListing(listing, area, table, pendingSignal)).ok()) return status;

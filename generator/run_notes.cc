@@ -1,8 +1,8 @@
 #include "generator/run_notes.h"
 
 #include "board/config_warnings.h"
-#include "platform/dos_path.h"
-#include "platform/link_path.h"
+#include "platform/host_names.h"
+#include "platform/path_walk.h"
 
 std::vector<std::string> runWarnings(const RunNotes& notes, bool onTerminal) {
   std::vector<std::string> lines;
@@ -15,6 +15,6 @@ std::vector<std::string> runWarnings(const RunNotes& notes, bool onTerminal) {
 }
 
 std::string hostDirectoryOf(const std::string& hostPath) {
-  if (hostPath.starts_with('/')) return link_path::directoryOf(hostPath);
-  return link_path::directoryOf(currentHostDirectory() + "/" + hostPath);
+  if (hostPath.starts_with('/')) return directoryOf(hostPath);
+  return directoryOf(currentHostDirectory() + "/" + hostPath);
 }

@@ -1,14 +1,12 @@
 #include "platform/directory_listing.h"
 
-#include <dirent.h>
-
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
-#include "platform/directory_names.h"
-#include "platform/host_file.h"
+#include "platform/file_system.h"
+#include "platform/host_names.h"
 
-namespace host_file {
 namespace {
 
 // foldedCase() on eight bytes at once: a byte whose low seven bits are at least
@@ -54,35 +52,42 @@ uint32_t foldedHash(std::string_view name) {
 
 }  // namespace
 
-int DirectoryListing::read(const char* path) {
-  struct stat directory;
-  if (stat(path, &directory) != 0) return errno;
-  DIR* dir = opendir(path);
-  if (!dir) return errno;
+int DirectoryListing::read(int directory) {
+  FileSystem& files = fileSystem();
+  struct stat info;
+  int names;
+  int err = files.statusAt(directory, ".", &info);
+  if (err == 0) err = files.openAt(directory, ".", OpenFor::listing, true, &names);
+  if (err != 0) return err;
   names_.clear();
   // A directory's size is about that of its entries: room for the names.
-  names_.reserve(static_cast<size_t>(directory.st_size));
+  names_.reserve(static_cast<size_t>(info.st_size));
   size_t count = 0;
-  while (dirent* entry = readdir(dir)) {
-    size_t length = std::strlen(entry->d_name);
-    if (names_.size() + 1 + length >= kSeveral) {  // past what a slot can hold
-      closedir(dir);
-      names_.clear();
-      slots_.clear();
-      return ENOMEM;
+  bool tooMany = false;
+  err = files.readNames(names, [&](const char* name) {
+    size_t length = std::strlen(name);
+    if (tooMany || names_.size() + 1 + length >= kSeveral) {  // past what a slot can hold
+      tooMany = true;
+      return;
     }
     names_.push_back(static_cast<char>(length));
-    names_.append(entry->d_name, length);
+    names_.append(name, length);
     ++count;
+  });
+  files.close(names);
+  if (err == 0 && tooMany) err = ENOMEM;
+  if (err != 0) {
+    names_.clear();
+    slots_.clear();
+    return err;
   }
-  closedir(dir);
   size_t capacity = 16;  // at most half full
   while (capacity < 2 * count) capacity *= 2;
   slots_.assign(capacity, 0);
   insertAll();
-  device_ = directory.st_dev;
-  inode_ = directory.st_ino;
-  changed_ = directory.st_mtim;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  changed_ = info.st_mtim;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   settled_ = now.tv_sec - changed_.tv_sec > kSettleSeconds;
@@ -124,9 +129,9 @@ void DirectoryListing::insert(uint32_t start, uint32_t hash) {
   }
 }
 
-bool DirectoryListing::stillHolds(const char* path) const {
+bool DirectoryListing::stillHolds(int handle) const {
   struct stat directory;
-  return settled_ && stat(path, &directory) == 0 && directory.st_dev == device_ &&
+  return settled_ && fileSystem().statusAt(handle, ".", &directory) == 0 && directory.st_dev == device_ &&
          directory.st_ino == inode_ && directory.st_mtim.tv_sec == changed_.tv_sec &&
          directory.st_mtim.tv_nsec == changed_.tv_nsec;
 }
@@ -142,5 +147,3 @@ DirectoryListing::Spelling DirectoryListing::find(std::string_view name) const {
   }
   return {};
 }
-
-}  // namespace host_file

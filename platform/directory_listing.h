@@ -1,5 +1,5 @@
 // One directory's names, read at once and kept, for the lookups without
-// regard to case of the platform layer (see directory_names.h).
+// regard to case of the platform layer (see platform/name_lookup.h).
 #ifndef VARNO_PLATFORM_DIRECTORY_LISTING_H
 #define VARNO_PLATFORM_DIRECTORY_LISTING_H
 
@@ -11,19 +11,20 @@
 #include <string_view>
 #include <vector>
 
-namespace host_file {
-
 // One directory's names, each spelling without case once (the first in
 // byte order of the names that share it), in an open hash table over one
 // block of name bytes: no allocation per name, whatever the directory holds.
 class DirectoryListing {
  public:
-  // Reads the directory ("." for the current one); 0 or the errno. A
-  // directory that cannot be opened leaves what was read before.
-  int read(const char* path);
+  // Reads the names of the directory a handle is open on (or
+  // kWorkingDirectory); 0 or the errno. A directory that cannot be read
+  // leaves what was read before.
+  int read(int directory);
   // Whether a miss may be believed: the directory is as it was when read,
-  // and it was read long enough after its last change.
-  bool stillHolds(const char* path) const;
+  // and it was read more than kSettleSeconds after its last change (a
+  // change in the same tick of the file system's clock keeps the time).
+  bool stillHolds(int directory) const;
+  static constexpr int kSettleSeconds = 2;
   // The first name in byte order that matches name without regard to ASCII
   // case, or "" when none does (or the directory was never read), and
   // whether other names match too.
@@ -58,7 +59,5 @@ class DirectoryListing {
   timespec changed_{};
   bool settled_ = false;
 };
-
-}  // namespace host_file
 
 #endif

@@ -2,15 +2,12 @@
 // and read in large blocks.
 #include "platform/record_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos_path.h"
-#include "platform/host_file.h"
+#include "platform/directory.h"
+#include "platform/file_system.h"
+#include "platform/path_walk.h"
 
 namespace {
 
@@ -24,23 +21,47 @@ constexpr size_t kBlockSize = 64 << 10;
 RecordFile::RecordFile() = default;
 
 RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) fileSystem().close(fd_);
 }
 
-Status RecordFile::open(std::string_view dosPath, size_t recordSize) {
-  if (fd_ >= 0) close();
+Status RecordFile::start(std::string_view dosPath, size_t recordSize) {
+  Status closed = close();
   dosPath_ = dosPath;
   recordSize_ = recordSize;
   position_ = length_ = 0;
   bufferStart_ = bufferEnd_ = 0;
-  Status status = mapDosPath(dosPath, &hostPath_);
-  if (!status.ok()) return status;
-  struct stat info;
-  status = host_file::openForReading(dosPath, hostPath_, &fd_, &info);
+  hostPath_.clear();
+  return closed;
+}
+
+Status RecordFile::opened(const Status& status, const struct stat& info) {
   if (!status.ok()) return status;
   if (S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
   if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBlockSize);
   return Status::success();
+}
+
+Status RecordFile::open(std::string_view dosPath, size_t recordSize) {
+  start(dosPath, recordSize);
+  PathWalk walk(dosPath);
+  Place place;
+  Status status = walk.walkDosPath(&place);
+  hostPath_ = status.ok() ? place.hostPath : status.hostPath;
+  if (!status.ok()) return status;
+  struct stat info;
+  status = walk.openPlace(&place, OpenFor::reading, &fd_, &info);
+  hostPath_ = status.ok() ? place.hostPath : status.hostPath;
+  return opened(status, info);
+}
+
+Status RecordFile::open(Directory& directory, std::string_view name, std::string_view dosPath,
+                        size_t recordSize) {
+  if (name.find_first_of("\\/") != std::string_view::npos) return open(dosPath, recordSize);
+  start(dosPath, recordSize);
+  PathWalk walk(dosPath_, directory.checksLinks());
+  struct stat info;
+  Status status = walk.openFile(directory.handle(), name, OpenFor::reading, &fd_, &info, &hostPath_);
+  return opened(status, info);
 }
 
 // Keeps the unread bytes and reads as much as fits behind them.
@@ -50,10 +71,12 @@ Status RecordFile::fill() {
   bufferStart_ = 0;
   bufferEnd_ = held;
   while (bufferEnd_ < recordSize_) {
-    ssize_t got = host_file::readRetrying(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_);
-    if (got < 0) return Status::error(kDiskReadError, dosPath_, hostPath_);
+    size_t got;
+    int err = fileSystem().read(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_, &got);
+    if (err == EINTR) continue;
+    if (err != 0) return Status::error(kDiskReadError, dosPath_, hostPath_);
     if (got == 0) break;
-    bufferEnd_ += static_cast<size_t>(got);
+    bufferEnd_ += got;
   }
   return Status::success();
 }
@@ -90,8 +113,8 @@ Status RecordFile::nextRecords(const uint8_t** records, size_t* count) {
 
 Status RecordFile::close() {
   if (fd_ < 0) return Status::success();
-  int result = ::close(fd_);
+  int err = fileSystem().close(fd_);
   fd_ = -1;
-  if (result != 0) return Status::error(dosErrorFromErrno(errno, false), dosPath_, hostPath_);
+  if (err != 0) return Status::error(dosErrorFromErrno(err, false), dosPath_, hostPath_);
   return Status::success();
 }

@@ -1,7 +1,9 @@
-// Files of fixed-size records (FBASES.DAT and the listings), through DOS
-// paths (platform/dos_path.h).
+// Files of fixed-size records (FBASES.DAT and the listings), reached by a
+// DOS path or by name in a directory opened for the run.
 #ifndef VARNO_PLATFORM_RECORD_FILE_H
 #define VARNO_PLATFORM_RECORD_FILE_H
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <string_view>
 
 #include "platform/status.h"
+
+class Directory;
 
 // A file of fixed-size records, read from the first record to the last in
 // large blocks. Opened for reading only: the programs never write these.
@@ -21,6 +25,11 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   Status open(std::string_view dosPath, size_t recordSize);
+  // Opens name in directory, which dosPath names in full for the error
+  // lines: an open, a status and, at the end, a close, whatever the
+  // directory holds. A name with a separator in it is walked from
+  // dosPath instead.
+  Status open(Directory& directory, std::string_view name, std::string_view dosPath, size_t recordSize);
   // True when the read position has reached or passed the file's length.
   bool atEnd() const { return position_ >= length_; }
   // Makes *record point at the next record's bytes, valid until the next
@@ -34,6 +43,8 @@ class RecordFile {
   Status close();
 
  private:
+  Status start(std::string_view dosPath, size_t recordSize);
+  Status opened(const Status& status, const struct stat& info);
   Status fill();
   Status holdRecord();
 

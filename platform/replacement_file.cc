@@ -3,13 +3,10 @@
 // (platform/in_place_file.cc), and the writing common to both.
 #include "platform/replacement_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "platform/dos_path.h"
-#include "platform/host_file.h"
+#include "platform/file_system.h"
+#include "platform/host_names.h"
 
 namespace {
 
@@ -24,19 +21,18 @@ Status ReplacementFile::error(int code) const { return Status::error(code, dosPa
 Status ReplacementFile::create(std::string_view dosPath) {
   abandon();
   dosPath_ = dosPath;
-  Status status = mapDosPath(dosPath, &hostPath_);
-  if (!status.ok() && status.code != kFileNotFound) return status;
-  if (hostPath_ == host_file::kNullDevice) return openNullDevice();
-  status = examineTarget(dosPath, hostPath_, &target_);
+  Status status = examineTarget(dosPath, &target_);
+  hostPath_ = target_.mappedPath;
   if (!status.ok()) return status;
+  if (target_.nullDevice) return openNullDevice();
   return target_.inPlace ? openInPlace() : openNewFile();
 }
 
 // Bytes written to NUL are discarded. No file may be made beside the device,
 // nor renamed over it.
 Status ReplacementFile::openNullDevice() {
-  fd_ = ::open(host_file::kNullDevice, O_WRONLY | O_CLOEXEC);
-  if (fd_ < 0) return error(dosErrorFromErrno(errno, true));
+  int err = fileSystem().openAt(kWorkingDirectory, kNullDevice, OpenFor::writing, true, &fd_);
+  if (err != 0) return error(dosErrorFromErrno(err, true));
   toNullDevice_ = true;
   return Status::success();
 }
@@ -44,13 +40,14 @@ Status ReplacementFile::openNullDevice() {
 Status ReplacementFile::flushBuffer() {
   size_t done = 0;
   while (done < buffer_.size()) {
-    ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      int code = wrote < 0 ? dosErrorFromErrno(errno, true) : kDiskWriteError;
+    size_t wrote;
+    int err = fileSystem().write(fd_, buffer_.data() + done, buffer_.size() - done, &wrote);
+    if (err == EINTR) continue;
+    if (err != 0 || wrote == 0) {
+      int code = err != 0 ? dosErrorFromErrno(err, true) : kDiskWriteError;
       return error(code == kAccessDenied ? code : kDiskWriteError);
     }
-    done += static_cast<size_t>(wrote);
+    done += wrote;
   }
   buffer_.clear();
   return Status::success();
@@ -77,20 +74,21 @@ Status ReplacementFile::commit() {
   bool linked = status.ok() && unnamed_;
   if (linked) status = nameNewFile();
   if (linked && status.ok()) status = putInPlace();
-  int result = ::close(fd_);
+  int closed = fileSystem().close(fd_);
   fd_ = -1;
-  if (status.ok() && result != 0) status = error(kDiskWriteError);
+  if (status.ok() && closed != 0) status = error(kDiskWriteError);
   if (status.ok() && !toNullDevice_ && !linked) status = putInPlace();
   if (!status.ok()) abandon();
-  tempPath_.clear();
+  tempName_.clear();
   return status;
 }
 
 void ReplacementFile::abandon() {
-  if (fd_ >= 0) ::close(fd_);
+  FileSystem& files = fileSystem();
+  if (fd_ >= 0) files.close(fd_);
   fd_ = -1;
-  if (!tempPath_.empty()) unlink(tempPath_.c_str());
-  tempPath_.clear();
+  if (!tempName_.empty()) files.removeAt(target_.directory.handle(), tempName_);
+  tempName_.clear();
   buffer_.clear();
   oldBytes_.clear();
   toNullDevice_ = unnamed_ = false;

@@ -1,5 +1,5 @@
 // Files written whole and put in place of the old one in one step
-// (VARNO.ASC and VARNO.CFG), through DOS paths (platform/dos_path.h).
+// (VARNO.ASC and VARNO.CFG), through DOS paths (platform/path_walk.h).
 #ifndef VARNO_PLATFORM_REPLACEMENT_FILE_H
 #define VARNO_PLATFORM_REPLACEMENT_FILE_H
 
@@ -10,11 +10,13 @@
 #include "platform/status.h"
 
 // A file replaced as a whole. A symbolic link is followed (by root only when
-// it may be trusted, platform/link_path.h) and its final target is replaced;
-// the link stays. The new file is made without a name in the target's
-// directory (O_TMPFILE), written, given the old permission bits (never
-// set-uid or set-gid) and synced, then linked to a temporary name, renamed
-// over the old one and the directory synced: a run killed while it writes
+// it may be trusted, platform/path_walk.h) and its final target is replaced;
+// the link stays. Every call after that is made through the handle of the
+// target's directory and the target's name, so nothing swapped on the way
+// since can redirect it. The new file is made without a name in the
+// target's directory (O_TMPFILE), written, given the old permission bits
+// (never set-uid or set-gid) and synced, then linked to a temporary name,
+// renamed over the old one and the directory synced: a run killed while it writes
 // leaves the old file and nothing else (only between the link and the
 // rename, two system calls, would the whole new file keep its temporary
 // name). Where the file system cannot make a file without a name, a named
@@ -43,7 +45,7 @@ class ReplacementFile {
  private:
   Status openNullDevice();
   Status openNewFile();
-  Status openNamedFile();
+  Status openNamedFile(int attempt);
   Status keepModeAndSync();
   Status nameNewFile();
   Status putInPlace();
@@ -61,7 +63,7 @@ class ReplacementFile {
   std::string dosPath_;
   std::string hostPath_;
   ReplacementTarget target_;
-  std::string tempPath_;  // the new file's name until the rename
+  std::string tempName_;  // the new file's name in the target's directory until the rename
 };
 
 // Writes bytes as the whole new content of a file, through ReplacementFile.

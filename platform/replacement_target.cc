@@ -5,38 +5,54 @@
 
 #include <cerrno>
 
-#include "platform/link_path.h"
+#include "platform/file_system.h"
+#include "platform/path_walk.h"
 
 namespace {
-
-bool mayWrite(const std::string& path, int what) { return faccessat(AT_FDCWD, path.c_str(), what, AT_EACCESS) == 0; }
 
 // A rename needs a directory we may change; in a sticky one (/tmp, a shared
 // upload directory) only over a file of our own or in a directory of ours.
 bool mayRenameOver(const ReplacementTarget& target) {
-  struct stat directory;
-  if (!mayWrite(target.directory, W_OK | X_OK) || stat(target.directory.c_str(), &directory) != 0) return false;
-  uid_t self = geteuid();
-  if (!(directory.st_mode & S_ISVTX) || self == 0) return true;
-  return target.old.st_uid == self || directory.st_uid == self;
+  FileSystem& files = fileSystem();
+  int directory = target.directory.handle();
+  struct stat info;
+  if (files.mayAccessAt(directory, ".", W_OK | X_OK) != 0 || files.statusAt(directory, ".", &info) != 0) return false;
+  uid_t self = files.effectiveUser();
+  if (!(info.st_mode & S_ISVTX) || self == 0) return true;
+  return target.old.st_uid == self || info.st_uid == self;
+}
+
+Status examineExisting(const PathWalk& walk, ReplacementTarget* target) {
+  const struct stat& old = target->old;
+  if (!S_ISREG(old.st_mode)) return walk.error(kAccessDenied, target->hostPath);
+  if ((old.st_mode & 0222) == 0 || fileSystem().mayAccessAt(target->directory.handle(), target->name, W_OK) != 0) {
+    return walk.error(kAccessDenied, target->hostPath);
+  }
+  target->inPlace = old.st_nlink > 1 || !mayRenameOver(*target);
+  return Status::success();
 }
 
 }  // namespace
 
-Status examineTarget(std::string_view dosPath, const std::string& host, ReplacementTarget* target) {
+Status examineTarget(std::string_view dosPath, ReplacementTarget* target) {
   *target = ReplacementTarget{};
-  Status status = link_path::resolve(dosPath, host, &target->path);
+  PathWalk walk(dosPath);
+  Place place;
+  Status status = walk.walkDosPath(&place);
+  target->mappedPath = status.ok() ? place.hostPath : status.hostPath;
   if (!status.ok()) return status;
-  target->directory = link_path::directoryOf(target->path);
-  if (lstat(target->path.c_str(), &target->old) != 0) {
-    if (errno == ENOENT) return Status::success();
-    return Status::error(dosErrorFromErrno(errno, true), dosPath, target->path);
-  }
-  target->exists = true;
-  if (!S_ISREG(target->old.st_mode)) return Status::error(kAccessDenied, dosPath, target->path);
-  if ((target->old.st_mode & 0222) == 0 || !mayWrite(target->path, W_OK)) {
-    return Status::error(kAccessDenied, dosPath, target->path);
-  }
-  target->inPlace = target->old.st_nlink > 1 || !mayRenameOver(*target);
-  return Status::success();
+  if ((target->nullDevice = place.nullDevice)) return Status::success();
+  int err = walk.lookUpLastName(&place, [&](const std::string& spelling) {
+    return fileSystem().statusAt(place.directory.handle(), spelling, &target->old);
+  });
+  target->mappedPath = place.hostPath;
+  if (err != 0 && err != ENOENT) return walk.error(dosErrorFromErrno(err, true), place.hostPath);
+  status = walk.followLinks(&place, &target->exists, &target->old);
+  if (!status.ok()) return status;
+  target->hostPath = place.hostPath;
+  // A path that names a directory has no file to replace.
+  if (place.name == ".") return walk.error(kAccessDenied, target->hostPath);
+  target->directory = std::move(place.directory);
+  target->name = std::move(place.name);
+  return target->exists ? examineExisting(walk, target) : Status::success();
 }

@@ -1,5 +1,6 @@
-// What a replacement really replaces: the file a link leads to, and whether
-// it can be renamed over or must be rewritten in place.
+// What a replacement really replaces: the file a link leads to, reached as
+// a name in its directory's handle, and whether it can be renamed over or
+// must be rewritten in place.
 #ifndef VARNO_PLATFORM_REPLACEMENT_TARGET_H
 #define VARNO_PLATFORM_REPLACEMENT_TARGET_H
 
@@ -8,23 +9,28 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory_handle.h"
 #include "platform/status.h"
 
 struct ReplacementTarget {
-  std::string path;       // absolute, no link in it
-  std::string directory;  // where the new file is made
+  bool nullDevice = false;  // "NUL": the bytes are discarded
+  std::string mappedPath;   // the DOS path's host path, as error lines show it
+  DirectoryHandle directory;  // where the new file is made
+  std::string name;         // the target's name in it, no link
+  std::string hostPath;     // the target's host path
   bool exists = false;
-  struct stat old {};     // the file replaced, when it exists
+  struct stat old {};       // the file replaced, when it exists
   // Rewritten in place rather than renamed over: a file with other hard
   // links (they must see the new bytes too), or one in a directory we may
   // not change.
   bool inPlace = false;
 };
 
-// Finds the final target of the mapped host path of dosPath. Fails with 5 on
-// a target that is not a regular file (a device, a FIFO, a socket, a
-// directory) and on one we may not write: a read-only file stays as it is,
-// also for root, as DOS keeps a file with the read-only attribute.
-Status examineTarget(std::string_view dosPath, const std::string& host, ReplacementTarget* target);
+// Finds the final target of dosPath, links followed (by root only when it
+// may trust them). Fails with 5 on a target that is not a regular file (a
+// device, a FIFO, a socket, a directory) and on one we may not write: a
+// read-only file stays as it is, also for root, as DOS keeps a file with
+// the read-only attribute.
+Status examineTarget(std::string_view dosPath, ReplacementTarget* target);
 
 #endif

@@ -1,15 +1,10 @@
 // Text files read block by block, and the probes of the configuration program.
 #include "platform/text_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "platform/dos_path.h"
-#include "platform/host_file.h"
-
-using host_file::openForReading;
-using host_file::readRetrying;
+#include "platform/file_system.h"
+#include "platform/path_walk.h"
 
 namespace {
 
@@ -20,33 +15,33 @@ constexpr size_t kBlockSize = 1 << 14;
 TextStream::TextStream() : block_(new char[kBlockSize]) {}
 
 TextStream::~TextStream() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) fileSystem().close(fd_);
 }
 
 Status TextStream::open(std::string_view dosPath) {
   close();
   dosPath_ = dosPath;
   readFailed_ = false;
-  Status status = mapDosPath(dosPath, &hostPath_);
-  if (!status.ok()) return status;
-  return openForReading(dosPath, hostPath_, &fd_);
+  return openForReading(dosPath_, &fd_, &hostPath_);
 }
 
 std::string_view TextStream::next() {
   if (fd_ < 0 || readFailed_) return {};
-  ssize_t got = readRetrying(fd_, block_.get(), kBlockSize);
-  if (got < 0) readFailed_ = true;
-  if (got <= 0) return {};
-  return std::string_view(block_.get(), static_cast<size_t>(got));
+  size_t got;
+  int err;
+  while ((err = fileSystem().read(fd_, block_.get(), kBlockSize, &got)) == EINTR) {
+  }
+  if (err != 0) readFailed_ = true;
+  if (err != 0 || got == 0) return {};
+  return std::string_view(block_.get(), got);
 }
 
 Status TextStream::close() {
   if (fd_ < 0) return Status::success();
-  int result = ::close(fd_);
-  int err = errno;
+  int err = fileSystem().close(fd_);
   fd_ = -1;
   if (readFailed_) return Status::error(kDiskReadError, dosPath_, hostPath_);
-  if (result != 0) return Status::error(dosErrorFromErrno(err, false), dosPath_, hostPath_);
+  if (err != 0) return Status::error(dosErrorFromErrno(err, false), dosPath_, hostPath_);
   return Status::success();
 }
 
@@ -61,11 +56,20 @@ Status readTextFile(std::string_view dosPath, std::string* contents, bool* opene
   return file.close();
 }
 
+Status openForReading(std::string_view dosPath, int* handle, std::string* hostPath) {
+  PathWalk walk(dosPath);
+  Place place;
+  Status status = walk.walkDosPath(&place);
+  struct stat info;
+  if (status.ok()) status = walk.openPlace(&place, OpenFor::reading, handle, &info);
+  *hostPath = status.ok() ? place.hostPath : status.hostPath;
+  return status;
+}
+
 bool probeFile(std::string_view dosPath) {
-  std::string host;
-  if (!mapDosPath(dosPath, &host).ok()) return false;
-  int fd;
-  if (!openForReading(dosPath, host, &fd).ok()) return false;
-  ::close(fd);
+  int handle;
+  std::string hostPath;
+  if (!openForReading(dosPath, &handle, &hostPath).ok()) return false;
+  fileSystem().close(handle);
   return true;
 }

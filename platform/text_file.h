@@ -1,5 +1,5 @@
 // Text files (VARNO.CFG, a bulletin to view) and the probes of the
-// configuration program, through DOS paths (platform/dos_path.h).
+// configuration program, through DOS paths (platform/path_walk.h).
 #ifndef VARNO_PLATFORM_TEXT_FILE_H
 #define VARNO_PLATFORM_TEXT_FILE_H
 
@@ -40,6 +40,10 @@ class TextStream {
 // *opened, when given, tells a failed open (the file is as good as missing)
 // from a read or close that failed after it.
 Status readTextFile(std::string_view dosPath, std::string* contents, bool* opened = nullptr);
+
+// Opens the file a DOS path names for reading only: a regular file, or the
+// null device for "NUL"; *hostPath gets what the error line names.
+Status openForReading(std::string_view dosPath, int* handle, std::string* hostPath);
 
 // Opens a file for reading only and closes it again: the probes of the
 // configuration program. "NUL" opens in every existing directory.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "generator/run_notes.h"
-#include "platform/dos_path.h"
+#include "platform/path_walk.h"
 
 namespace {
 

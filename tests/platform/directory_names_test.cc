@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos_path.h"
+#include "platform/path_walk.h"
 #include "platform/status.h"
 #include "tests/helpers/temp_dir.h"
 

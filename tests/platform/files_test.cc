@@ -1,4 +1,4 @@
-#include "platform/dos_path.h"
+#include "platform/path_walk.h"
 #include "platform/record_file.h"
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"

@@ -242,9 +242,10 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "ListingShortRecord", .program = "varno", .setup = [](auto& d) { appendBytes(d, "DATA/MIDDLE.DIR", 145); },
      .status = 100, .errorFragment = "error 100 (disk read error): DATA\\MIDDLE.DIR",
      .screenShows = {"Scanning MIDDLE.DIR"}},
-    // Room for the standard files and FBASES.DAT, none for a listing beside it.
+    // Beside 0, 1 and 2, room for one descriptor: VARNO.CFG opens, but not
+    // FBASES.DAT while the data directory's handle is held.
     {.name = "TooManyOpenFiles", .program = "varno", .openFilesLimit = 4,
-     .status = 4, .errorFragment = "error 4 (too many open files): DATA\\FIRST.DIR", .screenLacks = {"Scanning"}},
+     .status = 4, .errorFragment = "error 4 (too many open files): DATA\\FBASES.DAT", .screenLacks = {"Scanning"}},
     {.name = "BulletinDirectoryMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "MISC"); },
      .status = 3, .errorFragment = "error 3 (path not found): MISC\\VARNO.ASC",
      .screenShows = {"Scanning LAST.DIR"}, .screenLacks = {"DONE!"}},

@@ -1,0 +1,80 @@
+#include "platform/name_lookup.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <map>
+#include <utility>
+
+#include "platform/directory_listing.h"
+#include "platform/file_system.h"
+#include "platform/host_names.h"
+
+namespace {
+
+// Every directory whose names were read in this run, by device and inode:
+// the same directory reached by another path or handle shares them.
+std::map<std::pair<dev_t, ino_t>, DirectoryListing>& listings() {
+  static std::map<std::pair<dev_t, ino_t>, DirectoryListing> kept;
+  return kept;
+}
+
+// The kept names of the directory, read now if they never were; *fresh
+// tells that they were. nullptr when the directory cannot be read.
+DirectoryListing* namesOf(DirectoryHandle& directory, bool* fresh, int* err) {
+  *fresh = false;
+  if (directory.listing()) return directory.listing();
+  struct stat info;
+  if ((*err = fileSystem().statusAt(directory.handle(), ".", &info)) != 0) return nullptr;
+  auto [place, added] = listings().try_emplace({info.st_dev, info.st_ino});
+  if (added && (*err = place->second.read(directory.handle())) != 0) {
+    listings().erase(place);
+    return nullptr;
+  }
+  *fresh = added;
+  directory.keepListing(&place->second);
+  return &place->second;
+}
+
+// Tries the kept names' match for name, if it is another spelling than
+// those tried already.
+int attemptMatch(const DirectoryListing& names, std::string_view name,
+                 const std::function<int(const std::string&)>& attempt, std::string* spelling) {
+  std::string_view match = names.find(name).name;
+  if (match.empty() || match == *spelling) return ENOENT;
+  spelling->assign(match);
+  return attempt(*spelling);
+}
+
+}  // namespace
+
+int lookUpName(DirectoryHandle& directory, std::string_view name,
+               const std::function<int(const std::string&)>& attempt, std::string* spelling) {
+  spelling->assign(name);
+  if (namesNoFile(name)) return ENOENT;
+  // In a directory whose names were read, the name's one spelling is the
+  // exact match if there is one, and the match without case if not.
+  if (DirectoryListing* kept = directory.listing()) {
+    DirectoryListing::Spelling one = kept->find(name);
+    if (!one.name.empty() && !one.several) {
+      spelling->assign(one.name);
+      int err = attempt(*spelling);
+      if (err != ENOENT) return err;
+      spelling->assign(name);
+    }
+  }
+  int err = attempt(*spelling);
+  if (err != ENOENT) return err;
+  bool fresh;
+  DirectoryListing* names = namesOf(directory, &fresh, &err);
+  if (!names) return err == ENOENT ? ENOENT : err;
+  err = attemptMatch(*names, name, attempt, spelling);
+  // A match is checked by its attempt; a miss, or a match gone since, is
+  // believed only from names that still hold.
+  if (err == ENOENT && !fresh && !names->stillHolds(directory.handle())) {
+    if ((err = names->read(directory.handle())) != 0) return err;
+    err = attemptMatch(*names, name, attempt, spelling);
+  }
+  if (err == ENOENT) spelling->assign(name);
+  return err;
+}

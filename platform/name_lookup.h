@@ -1,0 +1,28 @@
+// One name looked up in an open directory: exactly first, then without
+// regard to case among the directory's names, read the first time a lookup
+// needs them and then kept, so that a data directory of 100,000 files is
+// read once per run, not once for every listing file named in another case.
+#ifndef VARNO_PLATFORM_NAME_LOOKUP_H
+#define VARNO_PLATFORM_NAME_LOOKUP_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/directory_handle.h"
+
+// Calls attempt with each spelling of name that directory may hold, until
+// one answers other than ENOENT, and returns that answer: 0, ENOENT when
+// nothing matches, or the errno that stopped it. *spelling gets the
+// spelling last tried (among several without case, the first in byte
+// order), or name as given when the directory holds none. A name with a
+// NUL byte matches nothing and reaches no call.
+//
+// An exact match costs one attempt. In a directory whose names were read,
+// a name of which it holds one spelling is tried by that spelling first,
+// and costs one attempt too. Before a miss is believed the kept names must
+// still hold (DirectoryListing::stillHolds); else they are read again.
+int lookUpName(DirectoryHandle& directory, std::string_view name,
+               const std::function<int(const std::string& spelling)>& attempt, std::string* spelling);
+
+#endif
