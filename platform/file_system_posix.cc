@@ -16,6 +16,10 @@ namespace {
 
 int errnoOr(long result) { return result < 0 ? errno : 0; }
 
+// A name that holds a NUL byte would reach the system cut at it: no file
+// has it, whatever the call.
+bool cut(const std::string& name) { return name.find('\0') != std::string::npos; }
+
 int flagsFor(OpenFor what) {
   switch (what) {
     // A FIFO opened for reading would wait for a writer; O_NONBLOCK opens it
@@ -35,6 +39,7 @@ class PosixFileSystem : public FileSystem {
  public:
   int openAt(int directory, const std::string& name, OpenFor what, bool followLinks,
              int* handle) override {
+    if (cut(name)) return ENOENT;
     int flags = flagsFor(what) | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
     *handle = ::openat(directory, name.c_str(), flags, 0600);
     return errnoOr(*handle);
@@ -60,9 +65,11 @@ class PosixFileSystem : public FileSystem {
 
   int status(int handle, struct stat* info) override { return errnoOr(::fstat(handle, info)); }
   int statusAt(int directory, const std::string& name, struct stat* info) override {
+    if (cut(name)) return ENOENT;
     return errnoOr(::fstatat(directory, name.c_str(), info, AT_SYMLINK_NOFOLLOW));
   }
   int readLinkAt(int directory, const std::string& name, std::string* text) override {
+    if (cut(name)) return ENOENT;
     std::vector<char> buffer(4096);
     ssize_t got = ::readlinkat(directory, name.c_str(), buffer.data(), buffer.size());
     if (got < 0) return errno;
@@ -89,20 +96,24 @@ class PosixFileSystem : public FileSystem {
     return err;
   }
   int mayAccessAt(int directory, const std::string& name, int what) override {
+    if (cut(name)) return ENOENT;
     return errnoOr(::faccessat(directory, name.c_str(), what, AT_EACCESS | AT_SYMLINK_NOFOLLOW));
   }
 
   // The file without a name is reached through /proc, the one way a
   // process without CAP_DAC_READ_SEARCH may link it.
   int linkUnnamed(int handle, int directory, const std::string& name) override {
+    if (cut(name)) return ENOENT;
     std::string self = "/proc/self/fd/" + std::to_string(handle);
     return errnoOr(::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW));
   }
   int renameAt(int fromDirectory, const std::string& from, int toDirectory,
                const std::string& to) override {
+    if (cut(from) || cut(to)) return ENOENT;
     return errnoOr(::renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
   }
   int removeAt(int directory, const std::string& name) override {
+    if (cut(name)) return ENOENT;
     return errnoOr(::unlinkat(directory, name.c_str(), 0));
   }
   int changeMode(int handle, mode_t mode) override { return errnoOr(::fchmod(handle, mode)); }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/host_names.h"
 #include "platform/path_walk.h"
 
 namespace {
@@ -42,6 +43,9 @@ Status examineTarget(std::string_view dosPath, ReplacementTarget* target) {
   target->mappedPath = status.ok() ? place.hostPath : status.hostPath;
   if (!status.ok()) return status;
   if ((target->nullDevice = place.nullDevice)) return Status::success();
+  // A name with a NUL byte can be made nowhere; the system would make the
+  // name before it.
+  if (namesNoFile(place.name)) return walk.error(kPathNotFound, place.hostPath);
   int err = walk.lookUpLastName(&place, [&](const std::string& spelling) {
     return fileSystem().statusAt(place.directory.handle(), spelling, &target->old);
   });

@@ -231,6 +231,38 @@ TEST_F(Files, TextFileTellsAFailedOpenFromAFailedRead) {
   EXPECT_TRUE(opened);
 }
 
+// A NUL byte names no file, wherever it stands: cut there, each of these
+// paths would name a file of the tree, which must be neither read nor made
+// nor replaced. (A program's argument cannot hold the byte; VARNO.CFG can.)
+TEST_F(Files, ANulByteNamesNoFile) {
+  using namespace std::string_literals;
+  const struct {
+    std::string dosPath;
+    int code;  // of a read; a replacement is always 3
+  } cases[] = {
+      {"C:\\RG\\DATA\\FBASES.DAT\0"s, kFileNotFound},
+      {"C:\\RG\\DATA\\FBASES.DAT\0X"s, kFileNotFound},
+      {"C:\\RG\0\\DATA\\FBASES.DAT"s, kPathNotFound},
+      {"C:\\BOTH\\NAME.txt\0\\X"s, kPathNotFound},
+      {"\0"s, kFileNotFound},
+  };
+  for (const auto& c : cases) {
+    std::string shown = c.dosPath;
+    for (char& ch : shown) ch = ch == '\0' ? '@' : ch;
+    std::string contents = "kept";
+    EXPECT_EQ(readTextFile(c.dosPath, &contents).code, c.code) << shown;
+    EXPECT_EQ(contents, "kept") << shown;
+    RecordFile records;
+    EXPECT_EQ(records.open(c.dosPath, kAreaRecordSize).code, c.code) << shown;
+    EXPECT_FALSE(probeFile(c.dosPath)) << shown;
+    EXPECT_EQ(replaceFile(c.dosPath, "new").code, kPathNotFound) << shown;
+  }
+  EXPECT_EQ(dir_.read("rg/data/fbases.dat"), std::string(237 * 2, 'a'));
+  EXPECT_EQ(dir_.read("Both/NAME.txt"), "mixed");
+  EXPECT_EQ(dir_.list("rg/data"), (std::vector<std::string>{"Games.DIR", "fbases.dat"}));
+  EXPECT_EQ(dir_.list(""), (std::vector<std::string>{"Both", "rg"}));
+}
+
 TEST_F(Files, TheErrorLineNamesNumberMeaningAndBothPaths) {
   RecordFile file;
   Status status = file.open("C:\\RG\\DATA\\\\MISSING.DAT", kAreaRecordSize);

@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 constexpr const char* kPreviousBulletin = "%CL the bulletin of yesterday\r\n%PA\r\n";
 const std::vector<std::string> kSelected = {"FIRST", "MIDDLE", "LAST"};
@@ -183,6 +184,28 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "DataPathIsFile", .program = "varno",
      .setup = [](auto& d) { removeAll(d, "DATA"); d.write("DATA", "a file"); },
      .status = 3, .errorFragment = "error 3 (path not found)"},
+    // A NUL byte names no file: nothing is opened, made or read under the
+    // name before it, which the board holds here.
+    {.name = "DataPathHoldsNul", .program = "varno",
+     .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\0X\\"s, "MISC\\", "10", kSelected)); },
+     .status = 3, .errorFragment = "error 3 (path not found): DATA", .screenLacks = {"Scanning"}},
+    {.name = "BulletinPathHoldsNul", .program = "varno", .setup = [](auto& d) {
+       d.write("NEWS.TXT", "the news");
+       d.write("VARNO.CFG", bbs::configBytes("DATA\\", "NEWS.TXT\0"s, "10", kSelected));
+     }, .status = 3, .errorFragment = "error 3 (path not found): NEWS.TXT", .screenLacks = {"DONE!"}},
+    {.name = "BulletinDirectoryHoldsNul", .program = "varno",
+     .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\0X\\"s, "10", kSelected)); },
+     .status = 3, .errorFragment = "error 3 (path not found): MISC", .screenLacks = {"DONE!"}},
+    {.name = "SelectedListNameHoldsNul", .program = "varno", .setup = [](auto& d) {
+       d.write("DATA/FBASES.DAT", bbs::areaRecord("Cut", "FIRST\0X"s));
+       d.write("DATA/FIRST", bbs::dirRecord("CUT.ZIP", 700));
+       d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"FIRST\0X"s}));
+     }, .status = 2, .errorFragment = "error 2 (file not found): DATA\\FIRST", .screenLacks = {"DONE!"}},
+    {.name = "ListNameOnTheWayHoldsNul", .program = "varno", .setup = [](auto& d) {
+       d.write("DATA/FBASES.DAT", bbs::areaRecord("Cut", "SUB\0\\"s));
+       d.write("DATA/SUB/.DIR", bbs::dirRecord("CUT.ZIP", 700));
+       d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"SUB\0\\"s}));
+     }, .status = 3, .errorFragment = "error 3 (path not found): DATA\\SUB", .screenLacks = {"DONE!"}},
     {.name = "AreaBaseMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "DATA/FBASES.DAT"); },
      .status = 2, .errorFragment = "error 2 (file not found): DATA\\FBASES.DAT", .screenLacks = {"Scanning"}},
     {.name = "AreaBaseIsDirectory", .program = "varno",
@@ -326,6 +349,10 @@ const FaultCase kConfigProgramFaults[] = {
     {.name = "CfgSaveOverDirectory", .program = "varnocfg",
      .setup = [](auto& d) { d.replaceByDirectory("VARNO.CFG"); }, .keys = "S",
      .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenShows = {"SAVE FAILED!"}},
+    // Cut at the NUL, the probe's path would name DATA\FBASES.DAT.
+    {.name = "CfgProbeOfPathHoldingNul", .program = "varnocfg",
+     .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\FBASES.DAT\0"s, "MISC\\", "10", kSelected)); },
+     .keys = "D", .screenShows = {"INVALID PATH!"}, .screenLacks = {"Middle area"}},
     {.name = "CfgLoadAreaBaseMissing", .program = "varnocfg", .setup = [](auto& d) { removeAll(d, "DATA/FBASES.DAT"); },
      .keys = "D", .screenShows = {"INVALID PATH!", "Aborting..."}},
     {.name = "CfgLoadAreaBaseIsDirectory", .program = "varnocfg",
