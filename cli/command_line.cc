@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/exit_statuses.h"
+
 #ifndef VARNO_VERSION
 #error "VARNO_VERSION must be set by the build (from the project's version)"
 #endif

@@ -15,9 +15,8 @@
 
 int main(int argc, char** argv) {
   setUpProcess();
-  const std::string statuses = exitStatusSection(
-      {0, 2, 3, 4, 5, 64, 100, 101, 106, 128},
-      {{0, "also when VARNO.CFG is missing; a warning says so"}});
+  const std::string statuses =
+      exitStatusSection(Program::kVarno, {{0, "also when VARNO.CFG is missing; a warning says so"}});
   ProgramInfo info = kVarnoProgram;
   info.exitStatuses = statuses;
   int answered = handleCommandLine(argc, argv, info, std::cout, std::cerr);

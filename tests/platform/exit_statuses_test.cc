@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "cli/command_line.h"
 #include "platform/exit_statuses.h"
 #include "console/console.h"
 #include "platform/status.h"
@@ -32,7 +31,6 @@ TEST(ExitStatuses, EveryStatusTheCodeEndsWithHasItsEntry) {
     EXPECT_EQ(entry->meaning, c.meaning) << c.status;
     EXPECT_STREQ(dosErrorMeaning(c.status), c.meaning) << c.status;
   }
-  EXPECT_EQ(kWrongArgumentStatus, kUsageStatus);
   for (int never : {1, 6, 63, 65, 99, 128, 193, 255}) EXPECT_EQ(findExitStatus(never), nullptr) << never;
   EXPECT_STREQ(dosErrorMeaning(7), "file error");
 }
@@ -48,14 +46,26 @@ TEST(ExitStatuses, LabelsAreUniqueAndInAscendingOrder) {
   }
 }
 
-TEST(ExitStatuses, HelpSectionListsTheAskedStatusesWithTheirNotes) {
-  std::string section = exitStatusSection({106, 0, 3}, {{0, "also when VARNO.CFG is missing"}});
-  EXPECT_EQ(section,
-            "Exit status:\n"
-            "  0        done (also when VARNO.CFG is missing)\n"
-            "  3        path not found (a directory on the way is missing or no directory)\n"
-            "  106      invalid numeric format (line 3 of VARNO.CFG)\n");
-  EXPECT_EQ(exitStatusSection({128}), "Exit status:\n  128+n    stopped by a signal (130 INT, 131 QUIT, 143 TERM, 129 HUP)\n");
+// Each program's section holds the statuses its entries name, with the
+// program's own note in place of the catalogue's detail.
+TEST(ExitStatuses, HelpSectionListsTheProgramsStatusesWithItsNotes) {
+  const std::string common =
+      "  2        file not found\n"
+      "  3        path not found (a directory on the way is missing or no directory)\n"
+      "  4        too many open files\n"
+      "  5        access denied (also a directory where a file should be)\n"
+      "  64       wrong argument (an unknown or unexpected command-line argument)\n"
+      "  100      disk read error (a record file cut short, a failed read)\n"
+      "  101      disk write error (disk full, file too large)\n";
+  const std::string bbsOnly =
+      "  106      invalid numeric format (line 3 of VARNO.CFG)\n"
+      "  128+n    stopped by a signal (130 INT, 131 QUIT, 143 TERM, 129 HUP)\n";
+  EXPECT_EQ(exitStatusSection(Program::kVarno, {{0, "also when VARNO.CFG is missing"}}),
+            "Exit status:\n  0        done (also when VARNO.CFG is missing)\n" + common + bbsOnly);
+  EXPECT_EQ(exitStatusSection(Program::kVarnocfg), "Exit status:\n  0        done\n" + common + bbsOnly);
+  EXPECT_EQ(exitStatusSection(Program::kVarnoview, {{101, "OUT not written"}}),
+            "Exit status:\n  0        done\n" + common.substr(0, common.rfind("  101")) +
+                "  101      disk write error (OUT not written)\n");
 }
 
 // A path that the program built as data path + "\" + name, or that the
