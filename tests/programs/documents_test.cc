@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/area_screen.h"
 #include "platform/exit_statuses.h"
 #include "tests/helpers/process.h"
 #include "tests/helpers/temp_dir.h"
@@ -169,6 +170,21 @@ TEST(Documents, ReadmeAndGuideListEveryStatus) {
     checked.emplace(entry->label);
   }
   EXPECT_EQ(checked, catalogueLabels());
+}
+
+// The page of the area screen is as long as the guide and the manual page
+// say.
+TEST(Documents, AreaPageSizeIsTheScreensOwn) {
+  const std::string areas = std::to_string(kAreasPerPage);
+  const struct {
+    const char* file;
+    std::string words;
+  } cases[] = {
+      {"docs/guide.md", "shows " + areas + " areas at a time"},
+      {"docs/guide.md", "the next " + areas + " areas"},
+      {"docs/man/varnocfg.1", ", " + areas + " at a time"},
+  };
+  for (const auto& c : cases) EXPECT_NE(source(c.file).find(c.words), std::string::npos) << c.file << ": " << c.words;
 }
 
 // A wrong argument ends with the usage status the documents name.
