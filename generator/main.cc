@@ -4,11 +4,11 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/command_line.h"
 #include "generator/run.h"
-#include "generator/run_notes.h"
 #include "platform/exit_statuses.h"
 #include "platform/process_setup.h"
 #include "terminal/terminal.h"
@@ -23,11 +23,12 @@ int main(int argc, char** argv) {
   if (answered >= 0) return answered;
   std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenOnly);
   Console console(nullptr, terminal.get());
-  RunNotes notes;
-  Status status = run(console, [&terminal] { return terminal->pendingSignal(); }, kConfigFileName, &notes);
+  Warnings warnings;
+  Status status = run(console, [&terminal] { return terminal->pendingSignal(); }, kConfigFileName, &warnings);
   // On a terminal the screen already says that VARNO.CFG is missing.
-  std::vector<std::string> lines = runWarnings(notes, isatty(STDOUT_FILENO) != 0);
-  if (!status.ok()) lines.push_back(status.message("varno"));
-  terminal->finish(console.screen(), lines);
+  if (isatty(STDOUT_FILENO)) warnings.configMissingIn.reset();
+  std::optional<Status> error;
+  if (!status.ok()) error = status;
+  terminal->finish(console.screen(), endingLines("varno", warnings, error));
   return status.code;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "board/config_store.h"
+#include "platform/dos_path.h"
+#include "platform/link_path.h"
 #include "platform/record_file.h"
 #include "board/records.h"
 #include "generator/bulletin.h"
@@ -120,7 +122,7 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 // Reads FBASES.DAT and scans, in its record order, every area whose listName
 // is selected; one listing file object serves every area.
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
-                 const SignalPoll& pendingSignal, RunNotes& notes) {
+                 const SignalPoll& pendingSignal, Warnings& warnings) {
   RecordFile areas;
   Status status = areas.open(std::string(config.dataPath.view()) + "\\" + kAreaFileName, kAreaRecordSize);
   if (!status.ok()) return status;
@@ -140,32 +142,40 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     progress.advanceProgress();
     if (!(status = offerListing(listing, area, table, pendingSignal)).ok()) return status;
   }
-  notes.unmatchedNames = unmatchedNames(config, matchedNames);
+  warnings.unmatchedNames = unmatchedNames(config, matchedNames);
   return areas.close();
+}
+
+// What leaves the bulletin without a row whatever the areas hold.
+void noteEmptyBulletin(const Config& config, Warnings& warnings) {
+  warnings.namesLeftOut = config.namesLeftOut;
+  warnings.namesLeftOutOf = "the run";
+  warnings.noAreaSelected = config.selectedNames.empty();
+  if (config.topCount <= 0) warnings.rowlessTopCount = config.topCount;
 }
 
 }  // namespace
 
 Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath,
-           RunNotes* notesOut) {
-  RunNotes ignored;
-  RunNotes& notes = notesOut ? *notesOut : ignored;
+           Warnings* warningsOut) {
+  Warnings ignored;
+  Warnings& warnings = warningsOut ? *warningsOut : ignored;
   Screen& screen = console.screen();
   screen.clearScreen();
   ConfigFile file = readConfigFile(ConfigScope::kNames, configPath);
   // Only a file that cannot be opened is missing; one that opens and then
   // fails to be read ends the run like any other failed file operation.
   if (!file.opened) {
-    notes.configMissing = true;
-    notes.searchedDirectory = hostDirectoryOf(file.status.hostPath);
+    warnings.configMissingIn = hostDirectoryOf(file.status.hostPath);
     showMissingConfig(screen);
     console.changed();
     return Status::success();
   }
+  warnings.lfOnlyLine = file.lfOnlyLine;
   Status status = file.status;
   if (!status.ok()) return status;
   Config config = configFrom(file);
-  notes.namesLeftOut = config.namesLeftOut;
+  noteEmptyBulletin(config, warnings);
 
   ProgressScreen progress(console);
   progress.drawProgressFrame();
@@ -173,7 +183,7 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   if (!config.dataPath.endsWith('\\')) config.dataPath.append('\\');
   TopTable table;
   table.reset(config.topCount);
-  if (!(status = scanAreas(config, table, progress, pendingSignal, notes)).ok()) return status;
+  if (!(status = scanAreas(config, table, progress, pendingSignal, warnings)).ok()) return status;
   if (!(status = signalled(pendingSignal)).ok()) return status;
 
   status = writeBulletin(config.bulletinPath.view(), config.topCount, table,
@@ -184,4 +194,9 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   // scanning state on the screen, and the error line follows it.
   progress.showDone();
   return Status::success();
+}
+
+std::string hostDirectoryOf(const std::string& hostPath) {
+  if (hostPath.starts_with('/')) return link_path::directoryOf(hostPath);
+  return link_path::directoryOf(currentHostDirectory() + "/" + hostPath);
 }

@@ -40,8 +40,15 @@ struct Status {
   // DOS path with its doubled separators shown once and the host path
   // exact, e.g.
   // "varno: error 2 (file not found): C:\RG\DATA\FBASES.DAT (/rg/data/fbases.dat)".
+  // A control byte in either path is shown by its name (withControlBytesNamed).
   std::string message(std::string_view program) const;
 };
+
+// The text with each control byte (0 to 31 and 127) written as its ASCII
+// name in angle brackets, "<LF>", "<CR>", "<ESC>": a path that holds a line
+// end from a VARNO.CFG written on Linux then reads as what it is, and the
+// line stays one line on a terminal and in a mail.
+std::string withControlBytesNamed(std::string_view text);
 
 // Turns an errno value into the error number; writing selects 101 for the
 // errors of a full disk or a file size limit.

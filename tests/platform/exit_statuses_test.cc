@@ -90,4 +90,25 @@ TEST(ExitStatuses, TheErrorLineShowsEachSeparatorOnce) {
   EXPECT_EQ((Status{143, "", ""}.message("varnocfg")), "varnocfg: error 143 (stopped by a signal)");
 }
 
+// A path that runs on over a line end (a VARNO.CFG with Linux line ends) or
+// holds another control byte names it, in both paths, and stays one line.
+TEST(ExitStatuses, TheErrorLineNamesControlBytes) {
+  const struct {
+    std::string path;
+    const char* shown;
+  } cases[] = {
+      {"C:\\RG\\DATA\\\nC:\\RG\\MISC\\\n10", "C:\\RG\\DATA\\<LF>C:\\RG\\MISC\\<LF>10"},
+      {"A\rB", "A<CR>B"},
+      {std::string("\0\x01\t\x1b[2J\x1f\x7f", 9), "<NUL><SOH><HT><ESC>[2J<US><DEL>"},
+      {"\xb0 \x80~", "\xb0 \x80~"},  // CP437 and the printable bytes stay as they are
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(withControlBytesNamed(c.path), c.shown);
+    EXPECT_EQ(Status::error(3, c.path, c.path).message("varno"),
+              std::string("varno: error 3 (path not found): ") + c.shown + " (" + c.shown + ")");
+  }
+  EXPECT_EQ(Status::error(3, "DATA\\\n\\\\X", "").message("varno"),
+            "varno: error 3 (path not found): DATA\\<LF>\\X");
+}
+
 }  // namespace
