@@ -40,10 +40,10 @@ ConfigResult save(Console& console, const ConfigState& state) {
   screen.setForeground(10);
   clearMessageRows(screen);
   screen.moveTo(1, kMessageRow);
+  screen.writeLine("Saving VARNO.CFG...");
   // The save goes on, as S always does; but Delete in the area screen
   // deselects every area, and Delete at the menu is S (its scan code), so
   // the sysop is told before the bulletin goes empty.
-  screen.writeLine("Saving VARNO.CFG...");
   bool noArea = state.areaList.loadedInThisRun && state.areaList.selectedNames().empty();
   if (noArea) {
     screen.setForeground(12);

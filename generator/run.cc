@@ -148,8 +148,6 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
 
 // What leaves the bulletin without a row whatever the areas hold.
 void noteEmptyBulletin(const Config& config, Warnings& warnings) {
-  warnings.namesLeftOut = config.namesLeftOut;
-  warnings.namesLeftOutOf = "the run";
   warnings.noAreaSelected = config.selectedNames.empty();
   if (config.topCount <= 0) warnings.rowlessTopCount = config.topCount;
 }
@@ -175,6 +173,8 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   Status status = file.status;
   if (!status.ok()) return status;
   Config config = configFrom(file);
+  warnings.namesLeftOut = config.namesLeftOut;
+  warnings.namesLeftOutOf = "the run";
   noteEmptyBulletin(config, warnings);
 
   ProgressScreen progress(console);
