@@ -3,13 +3,14 @@
 #include "board/bulletin_view.h"
 
 #include "console/cp437.h"
+#include "console/pc_colours.h"
 
 namespace {
 
-constexpr const char* kPcPalette[16] = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
-};
+// The page's colours are the PC's own, from the one palette.
+constexpr struct {
+  const char* operator[](int colour) const { return kPcColours[colour].rgb; }
+} kPcPalette{};
 
 // HTML-escapes text; its other bytes are CP437 codes shown as their glyphs,
 // or, for UTF-8 text such as a file name, copied as they are.

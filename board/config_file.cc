@@ -73,17 +73,31 @@ bool ConfigReader::atEnd() {
   return piece_.empty();
 }
 
+void ConfigReader::noteLineEnds(std::string_view passed) {
+  for (size_t i = 0; i < passed.size() && lfOnlyLine_ == 0; ++i) {
+    if (passed[i] == '\n' && !afterCr_) lfOnlyLine_ = line_;
+    if (passed[i] == '\r') ++line_;
+    afterCr_ = passed[i] == '\r';
+  }
+}
+
 template <typename Piece>
 void ConfigReader::readLine(const Piece& piece) {
   while (!atEnd()) {
     size_t end = piece_.find('\r');
-    piece(piece_.substr(0, end));
+    std::string_view text = piece_.substr(0, end);
+    noteLineEnds(text);
+    piece(text);
     if (end == std::string_view::npos) {
       piece_ = {};
       continue;
     }
     piece_.remove_prefix(end + 1);
-    if (!atEnd() && piece_.front() == '\n') piece_.remove_prefix(1);
+    noteLineEnds("\r");
+    if (!atEnd() && piece_.front() == '\n') {
+      piece_.remove_prefix(1);
+      noteLineEnds("\n");
+    }
     return;
   }
 }
@@ -102,11 +116,15 @@ ConfigSettings ConfigReader::readConfigSettings() {
   ConfigSettings settings;
   readLineInto(&settings.dataPath);
   readLineInto(&settings.bulletinPath);
-  while (!atEnd() && isBlank(piece_.front())) piece_.remove_prefix(1);
+  while (!atEnd() && isBlank(piece_.front())) {
+    noteLineEnds(piece_.substr(0, 1));
+    piece_.remove_prefix(1);
+  }
   if (atEnd()) return settings;  // no number at all: 0, well-formed
   NumberText number;
   while (!atEnd() && !isBlank(piece_.front())) {
     number.add(piece_.front());
+    noteLineEnds(piece_.substr(0, 1));
     piece_.remove_prefix(1);
   }
   settings.numberWellFormed = number.value(&settings.topCount);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/counted.h"
+#include "platform/status.h"
 
 constexpr const char* kConfigFileName = "VARNO.CFG";
 constexpr int kMaxSelectedNames = 1024;
@@ -26,6 +27,20 @@ struct ConfigSettings {
   PathString bulletinPath;
   int16_t topCount = 0;           // saturated to -32768..32767
   bool numberWellFormed = true;
+};
+
+// What one reading of VARNO.CFG gives (readConfigFile, board/config_store.h).
+// Only what the programs use is kept, so a file of any size, or one that
+// never ends, costs the same memory.
+struct ConfigFile {
+  bool opened = false;  // false: it could not be opened; status says why
+  // The open, else a read or the close, else 106 for a malformed number on
+  // line 3 (the names are read all the same).
+  Status status;
+  ConfigSettings settings;
+  std::vector<NameString> names;  // the first kMaxSelectedNames names
+  uint64_t namesLeftOut = 0;      // names after those, read and dropped
+  int lfOnlyLine = 0;             // as ConfigReader::lfOnlyLine, of what was read
 };
 
 // Where a ConfigReader takes its bytes from: each call gives the next piece
@@ -56,6 +71,12 @@ class ConfigReader {
   // unchanged.
   bool readConfigNameLine(const ConfigLinePiece& piece);
 
+  // The first line read so far that holds an LF without a CR before it,
+  // counted by the CRs that end lines as the reader does; 0 when there is
+  // none. Such a file was written with Linux line ends, and its lines run
+  // together here.
+  int lfOnlyLine() const { return lfOnlyLine_; }
+
  private:
   bool atEnd();  // takes the next piece when this one is used up
   // Up to CR, handed to piece; the CR and an LF behind it are passed over.
@@ -63,10 +84,15 @@ class ConfigReader {
   void readLine(const Piece& piece);
   template <int Capacity>
   void readLineInto(CountedString<Capacity>* text);
+  // Looks at bytes as they are passed for line ends, until a lone LF is found.
+  void noteLineEnds(std::string_view passed);
 
   ConfigSource source_;
   std::string_view piece_;  // the unread rest of the current piece
   bool ended_ = false;      // the source is used up, or a Ctrl-Z was met
+  int line_ = 1;            // the line the next byte is on
+  bool afterCr_ = false;    // the last byte passed was CR
+  int lfOnlyLine_ = 0;
 };
 
 // The bytes writeConfig writes: paths and the number on lines 1 to 3, then

@@ -43,6 +43,7 @@ ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const Con
   } else if (scope == ConfigScope::kNames) {
     readNames(reader, &file);
   }
+  file.lfOnlyLine = reader.lfOnlyLine();
   file.status = stream.close();
   // A malformed number on line 3 ends a run, naming the file as it was opened.
   if (file.status.ok() && !file.settings.numberWellFormed) {

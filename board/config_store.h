@@ -16,18 +16,6 @@
 // program's start-up), or on through every name.
 enum class ConfigScope { kSettings, kNames };
 
-// What one reading of VARNO.CFG gives. Only what the programs use is kept,
-// so a file of any size, or one that never ends, costs the same memory.
-struct ConfigFile {
-  bool opened = false;  // false: it could not be opened; status says why
-  // The open, else a read or the close, else 106 for a malformed number on
-  // line 3 (the names are read all the same).
-  Status status;
-  ConfigSettings settings;
-  std::vector<NameString> names;  // the first kMaxSelectedNames names
-  uint64_t namesLeftOut = 0;      // names after those, read and dropped
-};
-
 // Is handed every name line whole as it is read, in pieces; lineStarts is
 // true for the first piece of each line.
 using ConfigNameLine = std::function<void(std::string_view piece, bool lineStarts)>;

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/exit_statuses.h"
+
 #ifndef VARNO_VERSION
 #error "VARNO_VERSION must be set by the build (from the project's version)"
 #endif
@@ -24,7 +26,9 @@ const ProgramInfo kVarnoProgram = {
     "unset or dumb) it prints the final screen as plain text lines, which is\n"
     "what a cron mail shows. Warnings go to standard error and change neither\n"
     "the exit status nor the bulletin: VARNO.CFG not found, selected names\n"
-    "that match no area of FBASES.DAT, names beyond the 1024th.\n",
+    "that match no area of FBASES.DAT, names beyond the 1024th, no area\n"
+    "selected or N of 0 or below (a bulletin without rows), lines of\n"
+    "VARNO.CFG that end in LF only (written on Linux: unix2dos VARNO.CFG).\n",
     "",
 };
 

@@ -22,11 +22,6 @@ struct ProgramInfo {
   std::string_view exitStatuses;
 };
 
-// The status of a wrong argument: the usage status of sysexits.h
-// (EX_USAGE), a number that no DOS error and no signal status uses, so a
-// cron wrapper tells a typing error from a missing FBASES.DAT (2).
-constexpr int kWrongArgumentStatus = 64;
-
 // The descriptions of the two BBS programs.
 extern const ProgramInfo kVarnoProgram;
 extern const ProgramInfo kVarnocfgProgram;
@@ -39,7 +34,7 @@ void printVersion(const ProgramInfo& info, std::ostream& out);
 
 // Returns -1 when the program should run (no arguments), else the exit
 // status: 0 after --help or --version (printed to out), 64 after any other
-// argument (one line to err).
+// argument (one line to err): kWrongArgumentStatus of the catalogue.
 int handleCommandLine(int argc, const char* const* argv, const ProgramInfo& info,
                       std::ostream& out, std::ostream& err);
 

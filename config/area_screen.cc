@@ -9,8 +9,8 @@ namespace {
 constexpr const char* kHelpLine =
     "[ ENTER to Toggle, PgUp/PgDn, Up/Down, INS for All, Del for None, ESC Saves ]";
 
-// The screen's state while it runs. lastShown is always firstShown + 19 and
-// cursorIndex always firstShown + cursorRow - 1.
+// The screen's state while it runs. lastShown is always firstShown +
+// kAreasPerPage - 1 and cursorIndex always firstShown + cursorRow - 1.
 class AreaScreen {
  public:
   AreaScreen(Screen& screen, AreaList* list) : screen_(screen), list_(*list) {}
@@ -30,7 +30,7 @@ class AreaScreen {
   Screen& screen_;
   AreaList& list_;
   int firstShown_ = 1;
-  int lastShown_ = kPageRows;
+  int lastShown_ = kAreasPerPage;
   int cursorRow_ = 1;
   int cursorIndex_ = 1;
 };
@@ -50,7 +50,7 @@ void AreaScreen::drawPage() {
 void AreaScreen::cursorDown() {
   if (cursorIndex_ >= list_.areaCount) return;  // on the last area
   ++cursorIndex_;
-  if (cursorRow_ < kPageRows) {
+  if (cursorRow_ < kAreasPerPage) {
     ++cursorRow_;
     drawEntry(cursorIndex_ - 1, cursorRow_ - 1);
     drawEntry(cursorIndex_, cursorRow_);
@@ -76,19 +76,19 @@ void AreaScreen::cursorUp() {
 }
 
 void AreaScreen::nextPage() {
-  firstShown_ += kPageRows;
-  lastShown_ += kPageRows;
-  cursorIndex_ += kPageRows;
+  firstShown_ += kAreasPerPage;
+  lastShown_ += kAreasPerPage;
+  cursorIndex_ += kAreasPerPage;
   if (lastShown_ > list_.areaCount) {
     // The last areas, the cursor on the last one. A list shorter than a
     // page keeps its first page, so firstShown never drops below 1.
-    if (list_.areaCount >= kPageRows) {
+    if (list_.areaCount >= kAreasPerPage) {
       lastShown_ = list_.areaCount;
-      firstShown_ = lastShown_ - (kPageRows - 1);
-      cursorRow_ = kPageRows;
+      firstShown_ = lastShown_ - (kAreasPerPage - 1);
+      cursorRow_ = kAreasPerPage;
     } else {
       firstShown_ = 1;
-      lastShown_ = kPageRows;
+      lastShown_ = kAreasPerPage;
       cursorRow_ = list_.areaCount > 0 ? list_.areaCount : 1;
     }
     cursorIndex_ = firstShown_ + cursorRow_ - 1;
@@ -97,12 +97,12 @@ void AreaScreen::nextPage() {
 }
 
 void AreaScreen::previousPage() {
-  firstShown_ -= kPageRows;
-  lastShown_ -= kPageRows;
-  cursorIndex_ -= kPageRows;
+  firstShown_ -= kAreasPerPage;
+  lastShown_ -= kAreasPerPage;
+  cursorIndex_ -= kAreasPerPage;
   if (firstShown_ < 1) {
     firstShown_ = cursorRow_ = cursorIndex_ = 1;
-    lastShown_ = kPageRows;
+    lastShown_ = kAreasPerPage;
   }
   drawPage();
 }

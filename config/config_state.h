@@ -13,6 +13,7 @@ struct ConfigState {
   PathString bulletinPath;
   int16_t topCount = 0;  // held at 99 or below by the number entry
   AreaList areaList;
+  int lfOnlyLine = 0;    // of VARNO.CFG as read at start-up (ConfigFile)
 };
 
 #endif

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   setUpProcess();
   const std::string statuses =
-      exitStatusSection({0, 2, 3, 4, 5, 64, 100, 101, 106, 128},
+      exitStatusSection(Program::kVarnocfg,
                         {{0, "S saved, Q, or the end of keys from a pipe"},
                          {128, "kill -INT gives 130; Ctrl-C is a key here"}}) +
       "2 to 5 and 101 come from a save that failed (SAVE FAILED!), 100 and 106\n"

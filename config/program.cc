@@ -3,7 +3,6 @@
 #include <string>
 
 #include "board/config_store.h"
-#include "board/config_warnings.h"
 #include "config/area_selection.h"
 #include "config/config_state.h"
 #include "config/entry.h"
@@ -18,6 +17,7 @@ namespace {
 // N gives 0.
 void readStartSettings(ConfigState* state) {
   ConfigFile file = readConfigFile(ConfigScope::kSettings);
+  state->lfOnlyLine = file.lfOnlyLine;
   if (!file.status.ok() && file.status.code != kInvalidNumericFormat) return;
   const ConfigSettings& settings = file.settings;
   state->dataPath = settings.dataPath;
@@ -41,13 +41,22 @@ ConfigResult save(Console& console, const ConfigState& state) {
   clearMessageRows(screen);
   screen.moveTo(1, kMessageRow);
   screen.writeLine("Saving VARNO.CFG...");
+  // The save goes on, as S always does; but Delete in the area screen
+  // deselects every area, and Delete at the menu is S (its scan code), so
+  // the sysop is told before the bulletin goes empty.
+  bool noArea = state.areaList.loadedInThisRun && state.areaList.selectedNames().empty();
+  if (noArea) {
+    screen.setForeground(12);
+    screen.writeLine(kNoAreaSelectedNotice);
+  }
   // On the terminal before the file work starts: a slow or stuck disk must
   // not leave the operator looking at the menu.
   console.flush();
   Status status = saveConfig(state);
-  if (status.ok()) return ConfigResult{0, std::nullopt, 0, state.areaList.loadedInThisRun};
+  if (status.ok()) return ConfigResult{0, std::nullopt, state.areaList.loadedInThisRun};
   screen.setForeground(12);
   screen.moveTo(1, kHintRow);
+  if (noArea) screen.clearToEndOfLine();  // the notice gives way to the failure
   screen.writeLine("SAVE FAILED!");
   return ConfigResult{status.code, status};
 }
@@ -94,22 +103,15 @@ ConfigResult runMenu(Console& console, ConfigState& state) {
 ConfigResult runConfigProgram(Console& console) {
   ConfigState state;
   ConfigResult result = runMenu(console, state);
-  result.namesLeftOut = state.areaList.namesLeftOut;
-  if (result.namesLeftOut == 0) result.savedWithoutThem = false;
+  Warnings& warnings = result.warnings;
+  warnings.namesLeftOut = state.areaList.namesLeftOut;
+  warnings.namesLeftOutOf = result.savedTheList ? "the area list and the saved VARNO.CFG" : "the area list";
+  warnings.lfOnlyLine = state.lfOnlyLine;
   return result;
 }
 
 std::vector<std::string> endingLines(const ConfigResult& result) {
-  std::vector<std::string> lines;
-  if (result.namesLeftOut > 0) {
-    lines.push_back(namesLeftOutWarning("varnocfg", result.namesLeftOut,
-                                        result.savedWithoutThem ? "the area list and the saved VARNO.CFG"
-                                                                : "the area list"));
-  }
-  if (result.error) {
-    lines.push_back(result.error->message("varnocfg"));
-  } else if (result.exitStatus > 128) {
-    lines.push_back(Status{result.exitStatus, "", ""}.message("varnocfg"));
-  }
-  return lines;
+  std::optional<Status> error = result.error;
+  if (!error && result.exitStatus > 128) error = Status{result.exitStatus, "", ""};
+  return endingLines("varnocfg", result.warnings, error);
 }

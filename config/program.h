@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/warnings.h"
 #include "console/console.h"
 #include "platform/status.h"
 
@@ -16,10 +17,11 @@ struct ConfigResult {
   int exitStatus = 0;
   // The failed file operation whose one line the program reports.
   std::optional<Status> error;
-  // Names of VARNO.CFG beyond the 1024th that the area list left out, and
-  // whether the save that followed left them out of the file too.
-  uint64_t namesLeftOut = 0;
-  bool savedWithoutThem = false;
+  // Whether S wrote the area list's selection (names beyond the 1024th
+  // that the list left out are then gone from the file too).
+  bool savedTheList = false;
+  // What the run found to warn of on standard error.
+  Warnings warnings = {};
 };
 
 // The lines for standard error at the end: the warnings, then the error

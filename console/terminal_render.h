@@ -13,11 +13,6 @@
 
 #include "console/screen.h"
 
-// Colours: the default-colour bits give SGR 39 and 49 (the terminal's own
-// colours); foregrounds 0-7 give 30-37 and 8-15 give 90-97, backgrounds
-// 40-47, each as the ANSI colour of the same name (PC blue 1 is ANSI 4);
-// blink gives 5.
-//
 // The terminal's size in cells, at least 1 by 1. A terminal that does not
 // say its size is taken as 80 by 25.
 struct TerminalSize {
@@ -35,6 +30,11 @@ struct TerminalSize {
 // The notice on the last row of a terminal smaller than the screen.
 std::string smallTerminalNotice(const TerminalSize& size);
 
+// Colours: the default-colour bits give SGR 39 and 49 (the terminal's own
+// colours); foregrounds 0-7 give 30-37 and 8-15 give 90-97, backgrounds
+// 40-47, each as the ANSI colour of the same name (console/pc_colours.h);
+// blink gives 5.
+//
 // With a previous frame: only the cells that differ, with cursor moves and
 // colour changes only where they are needed. Without one (the first frame,
 // or after the terminal's size changed): home, clear, then every cell that

@@ -10,8 +10,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kHorizontal = static_cast<char>(196);
 constexpr char kVertical = static_cast<char>(179);
 constexpr char kBarCell = static_cast<char>(254);
-constexpr int kNameCells = 25;
-constexpr int kBarCells = 25;
 
 int digits(unsigned value) {
   int count = 1;
@@ -22,21 +20,21 @@ int digits(unsigned value) {
   return count;
 }
 
-// A border: the corner, 27, a joint, 14, a joint, countWidth + 2, a joint,
-// 27, the other corner.
+// A border: a corner, then each column's field and its two spaces in
+// horizontal lines, with a joint between columns and a corner at the end.
 void appendBorder(std::string* out, int width, char left, char joint, char right) {
   out->append("|02").push_back(left);
-  out->append(27, kHorizontal).push_back(joint);
-  out->append(14, kHorizontal).push_back(joint);
+  out->append(kAreaNameCells + 2, kHorizontal).push_back(joint);
+  out->append(kFileNameCells + 2, kHorizontal).push_back(joint);
   out->append(static_cast<size_t>(width + 2), kHorizontal).push_back(joint);
-  out->append(27, kHorizontal).push_back(right);
+  out->append(kBarCells + 2, kHorizontal).push_back(right);
   out->append(kLineEnd);
 }
 
 // Every "|" of the whole name counts as the start of a three-character code,
 // also one beyond the cut or among another code's two characters.
 void appendAreaName(std::string* out, std::string_view name) {
-  int width = kNameCells + 3 * static_cast<int>(std::count(name.begin(), name.end(), '|'));
+  int width = kAreaNameCells + 3 * static_cast<int>(std::count(name.begin(), name.end(), '|'));
   out->append(name.substr(0, static_cast<size_t>(width)));
   if (width > static_cast<int>(name.size())) out->append(static_cast<size_t>(width) - name.size(), ' ');
 }
@@ -72,7 +70,7 @@ void appendRow(std::string* out, const TopEntry& entry, int width, unsigned top)
 
 }  // namespace
 
-int countWidth(unsigned topCount) { return std::min(digits(topCount), 4); }
+int countWidth(unsigned topCount) { return std::min(digits(topCount), kMaxCountDigits); }
 
 int barLength(unsigned count, unsigned top) {
   if (top == 0) return 0;

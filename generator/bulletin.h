@@ -14,6 +14,19 @@
 
 constexpr const char* kBulletinFileName = "VARNO.ASC";
 
+// The frame's four columns, in the cells of their fields: the area name,
+// the file name (a DOS name, 8.3 as stored), the count's digits and the bar.
+// Each column holds its field with a space on either side, between five
+// vertical lines, so at four digits the frame is 79 columns wide: one less
+// than the callers' screen, whose last column would wrap the line.
+constexpr int kAreaNameCells = 25;
+constexpr int kFileNameCells = NameString::kCapacity;
+constexpr int kMaxCountDigits = 4;
+constexpr int kBarCells = 25;
+constexpr int kFrameColumns =
+    5 + (kAreaNameCells + 2) + (kFileNameCells + 2) + (kMaxCountDigits + 2) + (kBarCells + 2);
+static_assert(kFrameColumns == 79);
+
 // The bulletin's bytes in two pieces: the body, which grows with the rows,
 // and the fixed footer.
 struct BulletinText {
@@ -25,8 +38,8 @@ struct BulletinText {
 // to N, at most 99, with a positive count are listed).
 BulletinText formatBulletin(int topCount, const TopTable& table);
 
-// The width of the count column's digits, 1 to 4, from the top count; a
-// five-digit count fills its column without a space before it.
+// The width of the count column's digits, 1 to kMaxCountDigits, from the top
+// count; a five-digit count fills its column without a space before it.
 int countWidth(unsigned topCount);
 // Bar cells for a count against the top count, exactly in integers:
 // floor(25 * count / top + 0.99).

@@ -4,31 +4,31 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/command_line.h"
 #include "generator/run.h"
-#include "generator/run_notes.h"
 #include "platform/exit_statuses.h"
 #include "platform/process_setup.h"
 #include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
   setUpProcess();
-  const std::string statuses = exitStatusSection(
-      {0, 2, 3, 4, 5, 64, 100, 101, 106, 128},
-      {{0, "also when VARNO.CFG is missing; a warning says so"}});
+  const std::string statuses =
+      exitStatusSection(Program::kVarno, {{0, "also when VARNO.CFG is missing; a warning says so"}});
   ProgramInfo info = kVarnoProgram;
   info.exitStatuses = statuses;
   int answered = handleCommandLine(argc, argv, info, std::cout, std::cerr);
   if (answered >= 0) return answered;
   std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenOnly);
   Console console(nullptr, terminal.get());
-  RunNotes notes;
-  Status status = run(console, [&terminal] { return terminal->pendingSignal(); }, kConfigFileName, &notes);
+  Warnings warnings;
+  Status status = run(console, [&terminal] { return terminal->pendingSignal(); }, kConfigFileName, &warnings);
   // On a terminal the screen already says that VARNO.CFG is missing.
-  std::vector<std::string> lines = runWarnings(notes, isatty(STDOUT_FILENO) != 0);
-  if (!status.ok()) lines.push_back(status.message("varno"));
-  terminal->finish(console.screen(), lines);
+  if (isatty(STDOUT_FILENO)) warnings.configMissingIn.reset();
+  std::optional<Status> error;
+  if (!status.ok()) error = status;
+  terminal->finish(console.screen(), endingLines("varno", warnings, error));
   return status.code;
 }

@@ -10,6 +10,8 @@
 
 #include "board/config_store.h"
 #include "platform/directory.h"
+#include "platform/host_names.h"
+#include "platform/path_walk.h"
 #include "platform/record_file.h"
 #include "board/records.h"
 #include "generator/bulletin.h"
@@ -123,7 +125,7 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 // directory is walked once, with FBASES.DAT; every listing is then opened
 // by name through its handle.
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
-                 const SignalPoll& pendingSignal, RunNotes& notes) {
+                 const SignalPoll& pendingSignal, Warnings& warnings) {
   std::string areasPath = std::string(config.dataPath.view()) + "\\" + kAreaFileName;
   Directory data;
   std::string areasName;
@@ -153,32 +155,40 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     progress.advanceProgress();
     if (!(status = offerListing(listing, area, table, pendingSignal)).ok()) return status;
   }
-  notes.unmatchedNames = unmatchedNames(config, matchedNames);
+  warnings.unmatchedNames = unmatchedNames(config, matchedNames);
   return areas.close();
+}
+
+// What leaves the bulletin without a row whatever the areas hold.
+void noteEmptyBulletin(const Config& config, Warnings& warnings) {
+  warnings.noAreaSelected = config.selectedNames.empty();
+  if (config.topCount <= 0) warnings.rowlessTopCount = config.topCount;
 }
 
 }  // namespace
 
 Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath,
-           RunNotes* notesOut) {
-  RunNotes ignored;
-  RunNotes& notes = notesOut ? *notesOut : ignored;
+           Warnings* warningsOut) {
+  Warnings ignored;
+  Warnings& warnings = warningsOut ? *warningsOut : ignored;
   Screen& screen = console.screen();
   screen.clearScreen();
   ConfigFile file = readConfigFile(ConfigScope::kNames, configPath);
   // Only a file that cannot be opened is missing; one that opens and then
   // fails to be read ends the run like any other failed file operation.
   if (!file.opened) {
-    notes.configMissing = true;
-    notes.searchedDirectory = hostDirectoryOf(file.status.hostPath);
+    warnings.configMissingIn = hostDirectoryOf(file.status.hostPath);
     showMissingConfig(screen);
     console.changed();
     return Status::success();
   }
+  warnings.lfOnlyLine = file.lfOnlyLine;
   Status status = file.status;
   if (!status.ok()) return status;
   Config config = configFrom(file);
-  notes.namesLeftOut = config.namesLeftOut;
+  warnings.namesLeftOut = config.namesLeftOut;
+  warnings.namesLeftOutOf = "the run";
+  noteEmptyBulletin(config, warnings);
 
   ProgressScreen progress(console);
   progress.drawProgressFrame();
@@ -186,7 +196,7 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   if (!config.dataPath.endsWith('\\')) config.dataPath.append('\\');
   TopTable table;
   table.reset(config.topCount);
-  if (!(status = scanAreas(config, table, progress, pendingSignal, notes)).ok()) return status;
+  if (!(status = scanAreas(config, table, progress, pendingSignal, warnings)).ok()) return status;
   if (!(status = signalled(pendingSignal)).ok()) return status;
 
   status = writeBulletin(config.bulletinPath.view(), config.topCount, table,
@@ -197,4 +207,9 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   // scanning state on the screen, and the error line follows it.
   progress.showDone();
   return Status::success();
+}
+
+std::string hostDirectoryOf(const std::string& hostPath) {
+  if (hostPath.starts_with('/')) return directoryOf(hostPath);
+  return directoryOf(currentHostDirectory() + "/" + hostPath);
 }

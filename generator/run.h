@@ -4,11 +4,12 @@
 #define VARNO_GENERATOR_RUN_H
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "board/config_file.h"
 #include "console/console.h"
-#include "generator/run_notes.h"
+#include "board/warnings.h"
 #include "platform/status.h"
 
 // The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
@@ -22,8 +23,12 @@ using SignalPoll = std::function<int()>;
 // Every failure leaves the previous bulletin as it was. configPath is the
 // DOS path of the configuration, the current directory's VARNO.CFG unless a
 // test names another. What the sysop should hear of beside the status goes
-// into notes, when given.
+// into warnings, when given.
 Status run(Console& console, const SignalPoll& pendingSignal,
-           std::string_view configPath = kConfigFileName, RunNotes* notes = nullptr);
+           std::string_view configPath = kConfigFileName, Warnings* warnings = nullptr);
+
+// The directory a host path lies in, made absolute from the current one:
+// where a missing VARNO.CFG was looked for.
+std::string hostDirectoryOf(const std::string& hostPath);
 
 #endif

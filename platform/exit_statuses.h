@@ -1,7 +1,9 @@
-// Every exit status the programs end with and what it means: the one list
-// from which the error lines take their words and --help its table, and
-// against which the manual pages and the README are checked. A DOS error
-// number is the status of the failed file operation it names.
+// Every exit status the programs end with, what it means and which programs
+// can end with it: the one list from which the error lines take their
+// words, each program's --help its table, and against which the manual
+// pages and the README are checked. Adding a status is one entry here (and
+// its lines in the documents). A file operation's error number is the
+// status of the run it ends (platform/status.h).
 #ifndef VARNO_PLATFORM_EXIT_STATUSES_H
 #define VARNO_PLATFORM_EXIT_STATUSES_H
 
@@ -10,16 +12,29 @@
 #include <string>
 #include <string_view>
 
-// 64 is the usage status of sysexits.h (EX_USAGE): no DOS error has it.
-constexpr int kUsageStatus = 64;
+// 64 is the usage status of sysexits.h (EX_USAGE): no file error and no
+// signal status has it, so a cron wrapper tells a typing error from a
+// missing FBASES.DAT (2).
+constexpr int kWrongArgumentStatus = 64;
 // The catalogue's one entry for every 128 + n, a run ended by signal n.
 constexpr int kSignalStatus = 128;
+
+// The three programs, as the bits of the set an entry names.
+enum class Program : unsigned { kVarno = 1, kVarnocfg = 2, kVarnoview = 4 };
+
+constexpr unsigned operator|(Program a, Program b) {
+  return static_cast<unsigned>(a) | static_cast<unsigned>(b);
+}
+constexpr unsigned operator|(unsigned a, Program b) { return a | static_cast<unsigned>(b); }
 
 struct ExitStatusEntry {
   int status;
   std::string_view label;    // as --help and the manual pages write it: "128+n"
   std::string_view meaning;  // the error line's words: "file not found"
   std::string_view detail;   // what lies behind it, for --help; may be empty
+  unsigned programs;         // the Programs that can end with it
+
+  bool endsProgram(Program program) const { return (programs & static_cast<unsigned>(program)) != 0; }
 };
 
 std::span<const ExitStatusEntry> exitStatusCatalogue();
@@ -34,9 +49,9 @@ struct ExitStatusNote {
   std::string_view detail;
 };
 
-// The "Exit status:" section of --help: the listed statuses in catalogue
-// order, each with its meaning and its detail (or the program's note).
-std::string exitStatusSection(std::initializer_list<int> statuses,
-                              std::initializer_list<ExitStatusNote> notes = {});
+// The "Exit status:" section of a program's --help: every status it can end
+// with, in catalogue order, each with its meaning and its detail (or the
+// program's note).
+std::string exitStatusSection(Program program, std::initializer_list<ExitStatusNote> notes = {});
 
 #endif

@@ -26,14 +26,31 @@ std::string collapsedSeparators(std::string_view dosPath) {
   return shown;
 }
 
+constexpr const char* kControlNames[32] = {
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+    "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US",
+};
+
 }  // namespace
+
+std::string withControlBytesNamed(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32) shown += std::string("<") + kControlNames[byte] + ">";
+    else if (byte == 127) shown += "<DEL>";
+    else shown.push_back(c);
+  }
+  return shown;
+}
 
 std::string Status::message(std::string_view program) const {
   std::string line(program);
   line += ": error " + std::to_string(code) + " (" + dosErrorMeaning(code) + ")";
   if (!dosPath.empty() || !hostPath.empty()) {
-    line += ": " + collapsedSeparators(dosPath);
-    if (!hostPath.empty()) line += " (" + hostPath + ")";
+    line += ": " + withControlBytesNamed(collapsedSeparators(dosPath));
+    if (!hostPath.empty()) line += " (" + withControlBytesNamed(hostPath) + ")";
   }
   return line;
 }

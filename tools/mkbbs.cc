@@ -16,6 +16,7 @@
 #include "board/config_file.h"
 #include "board/records.h"
 #include "cli/command_line.h"
+#include "platform/exit_statuses.h"
 
 namespace {
 

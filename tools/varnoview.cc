@@ -40,7 +40,7 @@ const ProgramInfo kVarnoviewProgram = {
 };
 
 std::string exitStatuses() {
-  return exitStatusSection({0, 2, 3, 4, 5, 64, 100, 101},
+  return exitStatusSection(Program::kVarnoview,
                            {{0, "shown"},
                             {5, "also a directory given as FILE or OUT"},
                             {101, "standard output or OUT could not be written"}});

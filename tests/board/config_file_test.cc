@@ -21,6 +21,7 @@ struct ReadCase {
   int topCount;
   bool wellFormed;
   std::vector<std::string> names;
+  int lfOnlyLine = 0;  // the first line holding an LF without a CR before it
 };
 
 std::ostream& operator<<(std::ostream& out, const ReadCase& c) { return out << c.title; }
@@ -48,10 +49,15 @@ const ReadCase kReadCases[] = {
     {"leading zeros", lines({"A", "B", "007"}), "A", "B", 7, true, {}},
     {"trailing CR LF", lines({"A", "B", "3", "ONE", "TWO"}) + "\r\n", "A", "B", 3, true, {"ONE", "TWO"}},
     {"empty name between names", lines({"A", "B", "3", "ONE", "", "TWO"}), "A", "B", 3, true, {"ONE", "", "TWO"}},
-    {"lone LF lines", std::string("C:\\X\nD:\\Y\n7\nNAME"), "C:\\X\nD:\\Y\n7\nNAME", "", 0, true, {}},
+    {"lone LF lines", std::string("C:\\X\nD:\\Y\n7\nNAME"), "C:\\X\nD:\\Y\n7\nNAME", "", 0, true, {}, 1},
     {"lone LF cut at 40", std::string(30, 'a') + "\n" + std::string(30, 'b') + "\r\nB\r\n1",
-     std::string(30, 'a') + "\n" + std::string(9, 'b'), "B", 1, true, {}},
-    {"lone LF after the number", std::string("A\r\nB\r\n12\nrest\r\nNAME"), "A", "B", 12, true, {"NAME"}},
+     std::string(30, 'a') + "\n" + std::string(9, 'b'), "B", 1, true, {}, 1},
+    {"lone LF after the number", std::string("A\r\nB\r\n12\nrest\r\nNAME"), "A", "B", 12, true, {"NAME"}, 3},
+    {"lone LF after CR LF", std::string("A\r\n\nB\r\n5"), "A", "\nB", 5, true, {}, 2},
+    {"lone LF among blank lines before the number", std::string("A\r\nB\r\n\r\n\n8"), "A", "B", 8, true, {}, 4},
+    {"lone LF in a name", lines({"A", "B", "3", "ONE", "TWO\nX", "THREE"}), "A", "B", 3, true,
+     {"ONE", "TWO\nX", "THREE"}, 5},
+    {"lone LF after Ctrl-Z", lines({"A", "B", "3"}) + "\x1a\nX\n", "A", "B", 3, true, {}},
     {"CR without LF", std::string("A\rB\r9\rN1\rN2"), "A", "B", 9, true, {"N1", "N2"}},
     {"Ctrl-Z in a name", lines({"A", "B", "3", "ONE", "TW\x1aO", "THREE"}), "A", "B", 3, true, {"ONE", "TW"}},
     {"Ctrl-Z in the first line", std::string("C:\\R\x1aG\r\nB\r\n5"), "C:\\R", "", 0, true, {}},
@@ -93,6 +99,7 @@ TEST_P(ReadConfig, FollowsTheReadingRules) {
   while (reader.readConfigName(&name)) names.emplace_back(name.view());
   EXPECT_EQ(names, c.names);
   EXPECT_FALSE(reader.readConfigName(&name)) << "the end stays the end";
+  EXPECT_EQ(reader.lfOnlyLine(), c.lfOnlyLine);
 }
 
 // The same file handed over in pieces of one byte, or of seven, reads the
@@ -115,6 +122,7 @@ TEST_P(ReadConfig, ReadsTheSameFromPiecesOfAnySize) {
     NameString name;
     while (reader.readConfigName(&name)) names.emplace_back(name.view());
     EXPECT_EQ(names, c.names) << size;
+    EXPECT_EQ(reader.lfOnlyLine(), c.lfOnlyLine) << size;
   }
 }
 

@@ -44,7 +44,7 @@ int shownIndex(const Screen& screen, int row) {
 
 int highlightedRow(const Screen& screen) {
   int found = 0;
-  for (int row = 1; row <= kPageRows; ++row) {
+  for (int row = 1; row <= kAreasPerPage; ++row) {
     if (screen.cell(1, row).attribute.background() == 1) {
       EXPECT_EQ(found, 0) << "two highlighted rows";
       found = row;
@@ -59,9 +59,11 @@ std::string repeat(const std::string& key, int times) {
   return keys;
 }
 
-// Paging: after the keys, the first area on the page and the cursor.
+// Paging: after the keys, the first area on the page and the cursor. The
+// lists are one page, two, or two and five areas long.
 TEST(AreaScreen, Paging) {
   using namespace pc;
+  constexpr int P = kAreasPerPage;
   struct Case {
     const char* name;
     int areas;
@@ -69,30 +71,30 @@ TEST(AreaScreen, Paging) {
     int firstShown;
     int cursorRow;
   } cases[] = {
-      {"45: Page Down keeps the row", 45, repeat(kDown, 4) + kPageDown, 21, 5},
-      {"45: second Page Down shows the last 20", 45, repeat(kDown, 4) + kPageDown + kPageDown, 26, 20},
-      {"45: Page Up keeps row 20", 45, repeat(kDown, 4) + kPageDown + kPageDown + kPageUp, 6, 20},
-      {"45: Page Up past the top", 45, repeat(kDown, 4) + kPageDown + kPageDown + kPageUp + kPageUp, 1, 1},
-      {"40: Page Down keeps the row", 40, repeat(kDown, 2) + kPageDown, 21, 3},
-      {"40: second Page Down goes to the last", 40, repeat(kDown, 2) + kPageDown + kPageDown, 21, 20},
-      {"Page Up on the first page", 45, repeat(kDown, 6) + kPageUp, 1, 1},
-      {"Down on row 20 scrolls by one", 25, repeat(kDown, 20), 2, 20},
-      {"Down on the last area", 25, repeat(kDown, 30), 6, 20},
-      {"Up on area 1", 25, kUp, 1, 1},
-      {"Up on row 1 of a later page", 45, kPageDown + kUp, 20, 1},
+      {"2P+5: Page Down keeps the row", 2 * P + 5, repeat(kDown, 4) + kPageDown, P + 1, 5},
+      {"2P+5: second Page Down shows the last page", 2 * P + 5, repeat(kDown, 4) + kPageDown + kPageDown, P + 6, P},
+      {"2P+5: Page Up keeps the last row", 2 * P + 5, repeat(kDown, 4) + kPageDown + kPageDown + kPageUp, 6, P},
+      {"2P+5: Page Up past the top", 2 * P + 5, repeat(kDown, 4) + kPageDown + kPageDown + kPageUp + kPageUp, 1, 1},
+      {"2P: Page Down keeps the row", 2 * P, repeat(kDown, 2) + kPageDown, P + 1, 3},
+      {"2P: second Page Down goes to the last", 2 * P, repeat(kDown, 2) + kPageDown + kPageDown, P + 1, P},
+      {"Page Up on the first page", 2 * P + 5, repeat(kDown, 6) + kPageUp, 1, 1},
+      {"Down on the last row scrolls by one", P + 5, repeat(kDown, P), 2, P},
+      {"Down on the last area", P + 5, repeat(kDown, P + 10), 6, P},
+      {"Up on area 1", P + 5, kUp, 1, 1},
+      {"Up on row 1 of a later page", 2 * P + 5, kPageDown + kUp, P, 1},
       {"5: Down stops at the last", 5, repeat(kDown, 10), 1, 5},
       {"5: Page Down goes to the last", 5, kPageDown, 1, 5},
-      {"20: Page Down goes to the last", 20, kPageDown, 1, 20},
+      {"P: Page Down goes to the last", P, kPageDown, 1, P},
       {"empty: nothing moves", 0, kDown + kUp + kPageDown + kPageUp + kDown, 1, 1},
-      {"letters P, H, Q, I act as the keys", 45, "PPPPQQI", 6, 20},
-      {"lower-case letters do nothing", 45, "ppqi", 1, 1},
+      {"letters P, H, Q, I act as the keys", 2 * P + 5, "PPPPQQI", 6, P},
+      {"lower-case letters do nothing", 2 * P + 5, "ppqi", 1, 1},
   };
   for (const Case& c : cases) {
     auto list = numberedList(c.areas);
     ScreenRun r = runScreen(list.get(), c.keys);
     EXPECT_EQ(highlightedRow(r.screen), c.cursorRow) << c.name;
     if (c.areas == 0) continue;
-    for (int row = 1; row <= kPageRows; ++row) {
+    for (int row = 1; row <= kAreasPerPage; ++row) {
       int expected = c.firstShown + row - 1;
       EXPECT_EQ(shownIndex(r.screen, row), expected <= c.areas ? expected : 0) << c.name << ", row " << row;
     }
@@ -144,7 +146,7 @@ TEST(AreaScreen, SelectAllAndNone) {
   ScreenRun r = runScreen(list.get(), repeat(kDown, 11) + kInsert);
   EXPECT_EQ(highlightedRow(r.screen), 12);
   EXPECT_EQ(shownIndex(r.screen, 1), 1);
-  for (int row = 1; row <= 20; ++row) EXPECT_EQ(r.screen.rowBytes(row).substr(0, 2), "\xFE ") << row;
+  for (int row = 1; row <= kAreasPerPage; ++row) EXPECT_EQ(r.screen.rowBytes(row).substr(0, 2), "\xFE ") << row;
 }
 
 TEST(AreaScreen, EmptyListShowsEmptyRowsAndChangesNothing) {
@@ -153,7 +155,7 @@ TEST(AreaScreen, EmptyListShowsEmptyRowsAndChangesNothing) {
   list->at(1).selectFlag = 'Y';  // not part of the list
   ScreenRun r = runScreen(list.get(), "\r" + kInsert + kDelete + "RS");
   EXPECT_EQ(list->at(1).selectFlag, 'Y');
-  for (int row = 1; row <= 20; ++row) {
+  for (int row = 1; row <= kAreasPerPage; ++row) {
     EXPECT_EQ(r.screen.rowText(row, false), std::string(15, ' ') + ": " + std::string(63, ' ')) << row;
     EXPECT_EQ(r.screen.cell(58, row).attribute.background(), row == 1 ? 1 : 0) << row;
   }
@@ -164,7 +166,7 @@ TEST(AreaScreen, FiveAreasThenEmptyRows) {
   ScreenRun r = runScreen(list.get(), "");
   EXPECT_EQ(r.screen.rowText(1), "  A1           : Area 1");
   EXPECT_EQ(r.screen.rowText(5), "  A5           : Area 5");
-  for (int row = 6; row <= 20; ++row) EXPECT_EQ(r.screen.rowText(row), "               :") << row;
+  for (int row = 6; row <= kAreasPerPage; ++row) EXPECT_EQ(r.screen.rowText(row), "               :") << row;
   EXPECT_EQ(r.screen.rowText(21), "");
   EXPECT_EQ(r.screen.rowText(22),
             "[ ENTER to Toggle, PgUp/PgDn, Up/Down, INS for All, Del for None, ESC Saves ]");

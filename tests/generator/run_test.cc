@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/path_walk.h"
 #include "tests/helpers/board_bytes.h"
 #include "tests/helpers/temp_dir.h"
 
@@ -59,11 +60,11 @@ TEST_P(RunMatching, ScansEveryRecordWhoseListNameIsSelected) {
   bbs.write("DATA/.DIR", bbs::dirRecord("EMPTY.ZIP", 9));
   bbs.write("DATA/LONGLISTNAME.DIR", bbs::dirRecord("LONG.ZIP", 7));
   configure(GetParam().names);
-  RunNotes notes;
-  Status status = run(console, nullptr, bbs / "VARNO.CFG", &notes);
+  Warnings warnings;
+  Status status = run(console, nullptr, bbs / "VARNO.CFG", &warnings);
   ASSERT_TRUE(status.ok()) << status.message("varno");
   EXPECT_EQ(bbs::bulletinFiles(bbs.read("MISC/VARNO.ASC")), GetParam().files);
-  EXPECT_EQ(notes.unmatchedNames, GetParam().unmatched);
+  EXPECT_EQ(warnings.unmatchedNames, GetParam().unmatched);
   EXPECT_EQ(barCells(), GetParam().barCells);
   EXPECT_EQ(console.screen().rowText(4), "            │                       DONE!                        │█");
 }
@@ -179,5 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"after the scan", 1, "", 3},
                     SignalCase{"before the bulletin is put into place", 1, "", 4}),
     [](const testing::TestParamInfo<SignalCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Where a missing VARNO.CFG was looked for, as its warning names it.
+TEST(Run, SearchedDirectoryIsAbsolute) {
+  std::string here = currentHostDirectory();
+  ASSERT_EQ(here.rfind('/', 0), 0u) << here;
+  const struct {
+    const char* hostPath;
+    std::string directory;
+  } cases[] = {
+      {"VARNO.CFG", here},
+      {"conf/VARNO.CFG", here + "/conf"},
+      {"/srv/bbs/VARNO.CFG", "/srv/bbs"},
+      {"/VARNO.CFG", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hostDirectoryOf(c.hostPath), c.directory) << c.hostPath;
+}
 
 }  // namespace

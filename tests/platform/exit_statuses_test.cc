@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "cli/command_line.h"
 #include "platform/exit_statuses.h"
 #include "console/console.h"
 #include "platform/status.h"
@@ -32,7 +31,6 @@ TEST(ExitStatuses, EveryStatusTheCodeEndsWithHasItsEntry) {
     EXPECT_EQ(entry->meaning, c.meaning) << c.status;
     EXPECT_STREQ(dosErrorMeaning(c.status), c.meaning) << c.status;
   }
-  EXPECT_EQ(kWrongArgumentStatus, kUsageStatus);
   for (int never : {1, 6, 63, 65, 99, 128, 193, 255}) EXPECT_EQ(findExitStatus(never), nullptr) << never;
   EXPECT_STREQ(dosErrorMeaning(7), "file error");
 }
@@ -48,14 +46,26 @@ TEST(ExitStatuses, LabelsAreUniqueAndInAscendingOrder) {
   }
 }
 
-TEST(ExitStatuses, HelpSectionListsTheAskedStatusesWithTheirNotes) {
-  std::string section = exitStatusSection({106, 0, 3}, {{0, "also when VARNO.CFG is missing"}});
-  EXPECT_EQ(section,
-            "Exit status:\n"
-            "  0        done (also when VARNO.CFG is missing)\n"
-            "  3        path not found (a directory on the way is missing or no directory)\n"
-            "  106      invalid numeric format (line 3 of VARNO.CFG)\n");
-  EXPECT_EQ(exitStatusSection({128}), "Exit status:\n  128+n    stopped by a signal (130 INT, 131 QUIT, 143 TERM, 129 HUP)\n");
+// Each program's section holds the statuses its entries name, with the
+// program's own note in place of the catalogue's detail.
+TEST(ExitStatuses, HelpSectionListsTheProgramsStatusesWithItsNotes) {
+  const std::string common =
+      "  2        file not found\n"
+      "  3        path not found (a directory on the way is missing or no directory)\n"
+      "  4        too many open files\n"
+      "  5        access denied (also a directory where a file should be)\n"
+      "  64       wrong argument (an unknown or unexpected command-line argument)\n"
+      "  100      disk read error (a record file cut short, a failed read)\n"
+      "  101      disk write error (disk full, file too large)\n";
+  const std::string bbsOnly =
+      "  106      invalid numeric format (line 3 of VARNO.CFG)\n"
+      "  128+n    stopped by a signal (130 INT, 131 QUIT, 143 TERM, 129 HUP)\n";
+  EXPECT_EQ(exitStatusSection(Program::kVarno, {{0, "also when VARNO.CFG is missing"}}),
+            "Exit status:\n  0        done (also when VARNO.CFG is missing)\n" + common + bbsOnly);
+  EXPECT_EQ(exitStatusSection(Program::kVarnocfg), "Exit status:\n  0        done\n" + common + bbsOnly);
+  EXPECT_EQ(exitStatusSection(Program::kVarnoview, {{101, "OUT not written"}}),
+            "Exit status:\n  0        done\n" + common.substr(0, common.rfind("  101")) +
+                "  101      disk write error (OUT not written)\n");
 }
 
 // A path that the program built as data path + "\" + name, or that the
@@ -78,6 +88,27 @@ TEST(ExitStatuses, TheErrorLineShowsEachSeparatorOnce) {
         << c.dosPath;
   }
   EXPECT_EQ((Status{143, "", ""}.message("varnocfg")), "varnocfg: error 143 (stopped by a signal)");
+}
+
+// A path that runs on over a line end (a VARNO.CFG with Linux line ends) or
+// holds another control byte names it, in both paths, and stays one line.
+TEST(ExitStatuses, TheErrorLineNamesControlBytes) {
+  const struct {
+    std::string path;
+    const char* shown;
+  } cases[] = {
+      {"C:\\RG\\DATA\\\nC:\\RG\\MISC\\\n10", "C:\\RG\\DATA\\<LF>C:\\RG\\MISC\\<LF>10"},
+      {"A\rB", "A<CR>B"},
+      {std::string("\0\x01\t\x1b[2J\x1f\x7f", 9), "<NUL><SOH><HT><ESC>[2J<US><DEL>"},
+      {"\xb0 \x80~", "\xb0 \x80~"},  // CP437 and the printable bytes stay as they are
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(withControlBytesNamed(c.path), c.shown);
+    EXPECT_EQ(Status::error(3, c.path, c.path).message("varno"),
+              std::string("varno: error 3 (path not found): ") + c.shown + " (" + c.shown + ")");
+  }
+  EXPECT_EQ(Status::error(3, "DATA\\\n\\\\X", "").message("varno"),
+            "varno: error 3 (path not found): DATA\\<LF>\\X");
 }
 
 }  // namespace

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/area_screen.h"
 #include "platform/exit_statuses.h"
-#include "platform/status.h"
 #include "tests/helpers/process.h"
 #include "tests/helpers/temp_dir.h"
 
@@ -29,10 +30,11 @@ std::string lowered(std::string text) {
   return text;
 }
 
-Labels catalogueLabels(const std::vector<int>& leftOut = {}) {
+// The labels of the statuses the program ends with, or of every status.
+Labels catalogueLabels(std::optional<Program> program = std::nullopt) {
   Labels labels;
   for (const ExitStatusEntry& entry : exitStatusCatalogue()) {
-    if (std::find(leftOut.begin(), leftOut.end(), entry.status) == leftOut.end()) labels.emplace(entry.label);
+    if (!program || entry.endsProgram(*program)) labels.emplace(entry.label);
   }
   return labels;
 }
@@ -114,13 +116,13 @@ std::map<std::string, std::string> helpStatuses(const char* program) {
 struct ProgramDocuments {
   const char* program;
   const char* page;
-  std::vector<int> notEndedWith;  // catalogue statuses the program never ends with
+  Program id;  // whose statuses the catalogue names
 };
 
 const ProgramDocuments kPrograms[] = {
-    {"varno", "docs/man/varno.1", {}},
-    {"varnocfg", "docs/man/varnocfg.1", {}},
-    {"varnoview", "docs/man/varnoview.1", {kInvalidNumericFormat, kSignalStatus}},
+    {"varno", "docs/man/varno.1", Program::kVarno},
+    {"varnocfg", "docs/man/varnocfg.1", Program::kVarnocfg},
+    {"varnoview", "docs/man/varnoview.1", Program::kVarnoview},
 };
 
 TEST(Documents, HelpListsTheCatalogueInItsWords) {
@@ -133,16 +135,16 @@ TEST(Documents, HelpListsTheCatalogueInItsWords) {
       ASSERT_NE(entry, nullptr) << p.program << " --help: " << label;
       EXPECT_EQ(text.rfind(entry->meaning, 0), 0u) << p.program << " --help: " << label << " " << text;
     }
-    EXPECT_EQ(labels, catalogueLabels(p.notEndedWith)) << p.program;
+    EXPECT_EQ(labels, catalogueLabels(p.id)) << p.program;
   }
 }
 
 TEST(Documents, ManualPagesListWhatTheProgramEndsWith) {
   for (const ProgramDocuments& p : kPrograms) {
     std::string page = source(p.page);
-    EXPECT_EQ(manualLabels(page), catalogueLabels(p.notEndedWith)) << p.page;
+    EXPECT_EQ(manualLabels(page), catalogueLabels(p.id)) << p.page;
     std::string statuses = lowered(section(page, ".SH EXIT STATUS", ".SH "));
-    for (const std::string& label : catalogueLabels(p.notEndedWith)) {
+    for (const std::string& label : catalogueLabels(p.id)) {
       EXPECT_NE(statuses.find(lowered(std::string(entryOf(label)->meaning))), std::string::npos)
           << p.page << " lacks the words of " << label;
     }
@@ -170,13 +172,28 @@ TEST(Documents, ReadmeAndGuideListEveryStatus) {
   EXPECT_EQ(checked, catalogueLabels());
 }
 
+// The page of the area screen is as long as the guide and the manual page
+// say.
+TEST(Documents, AreaPageSizeIsTheScreensOwn) {
+  const std::string areas = std::to_string(kAreasPerPage);
+  const struct {
+    const char* file;
+    std::string words;
+  } cases[] = {
+      {"docs/guide.md", "shows " + areas + " areas at a time"},
+      {"docs/guide.md", "the next " + areas + " areas"},
+      {"docs/man/varnocfg.1", ", " + areas + " at a time"},
+  };
+  for (const auto& c : cases) EXPECT_NE(source(c.file).find(c.words), std::string::npos) << c.file << ": " << c.words;
+}
+
 // A wrong argument ends with the usage status the documents name.
 TEST(Documents, WrongArgumentEndsWithTheUsageStatus) {
   for (const ProgramDocuments& p : kPrograms) {
     bbs::ProcessOptions options;
     options.arguments = {"--no-such-option"};
     bbs::ProcessResult run = bbs::runProgram(p.program, options);
-    EXPECT_EQ(run.exitStatus, kUsageStatus) << p.program;
+    EXPECT_EQ(run.exitStatus, kWrongArgumentStatus) << p.program;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << p.program << ": " << run.err;
   }
 }

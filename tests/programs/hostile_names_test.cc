@@ -64,9 +64,10 @@ std::string printable(std::string_view raw) {
   return text;
 }
 
-bool hasControlCodes(std::string_view line) {
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+// Whether lines ended by LF hold any other control code.
+bool hasControlCodes(std::string_view lines) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [](char c) { return c != '\n' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f); });
 }
 
 struct HostileCase {

@@ -91,6 +91,94 @@ TEST_F(Warnings, GeneratorCountsTheNamesBeyondThe1024th) {
   EXPECT_EQ(bbs::bulletinFiles(bbs.read("MISC/VARNO.ASC")), std::vector<std::string>{"ONE     .ZIP"});
 }
 
+// A bulletin without rows is written as it always was, and the sysop hears
+// why it has none.
+TEST_F(Warnings, AnEmptyBulletinIsExplained) {
+  const std::string noArea =
+      "varno: warning: VARNO.CFG selects no area, so the bulletin lists no file (select areas with D in varnocfg)\n";
+  auto rowless = [](const char* n) {
+    return std::string("varno: warning: N is ") + n +
+           " on line 3 of VARNO.CFG, so the bulletin lists no file (set C in varnocfg to 1 to 99)\n";
+  };
+  const struct {
+    const char* topCount;
+    std::vector<std::string> names;
+    std::string err;
+  } cases[] = {
+      {"5", {}, noArea},
+      {"0", {"GAMES"}, rowless("0")},
+      {"-5", {"GAMES"}, rowless("-5")},
+      {"-5", {}, noArea + rowless("-5")},
+      {"1", {"GAMES"}, ""},
+  };
+  for (const auto& c : cases) {
+    writeBoard(c.names);
+    bbs.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", c.topCount, c.names));
+    bbs::ProcessResult r = run("varno");
+    EXPECT_EQ(r.exitStatus, 0) << c.topCount;
+    EXPECT_EQ(r.err, c.err) << c.topCount;
+    std::string bulletin = bbs.read("MISC/VARNO.ASC");
+    EXPECT_NE(bulletin.find(std::string("Top |12") + c.topCount + " |11Downloads"), std::string::npos) << c.topCount;
+  }
+}
+
+// A VARNO.CFG written with Linux line ends: the line that holds the first
+// lone LF is named, after the error line that its run-on path led to.
+TEST_F(Warnings, LinuxLineEndsAreNamedAfterTheErrorTheyCause) {
+  writeBoard({"GAMES"});
+  bbs.write("VARNO.CFG", "DATA\\\nMISC\\\n10\nGAMES\n");
+  bbs::ProcessResult r = run("varno");
+  EXPECT_EQ(r.exitStatus, 3);
+  EXPECT_EQ(r.err, "varno: error 3 (path not found): DATA\\<LF>MISC\\<LF>10<LF>GAMES<LF>\\FBASES.DAT "
+                   "(DATA/<LF>MISC/<LF>10<LF>GAMES<LF>/FBASES.DAT)\n"
+                   "varno: warning: VARNO.CFG: line 1 ends in LF only; its lines must end in CR LF "
+                   "(unix2dos VARNO.CFG)\n");
+
+  // Settings with CR LF, names with LF: N and the paths hold, the names run
+  // together.
+  bbs.write("VARNO.CFG", "DATA\\\r\nMISC\\\r\n10\r\nGAMES\nUTILS\n");
+  r = run("varno");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, "varno: warning: 1 selected name matches no area of FBASES.DAT, skipped: GAMES<LF>UTILS<LF>\n"
+                   "varno: warning: VARNO.CFG: line 4 ends in LF only; its lines must end in CR LF "
+                   "(unix2dos VARNO.CFG)\n");
+  EXPECT_EQ(bbs::bulletinFiles(bbs.read("MISC/VARNO.ASC")), std::vector<std::string>{});
+
+  // The menu reads the same settings and says the same.
+  bbs.write("VARNO.CFG", "DATA\\\nMISC\\\n10\nGAMES\n");
+  r = run("varnocfg", "q");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, "varnocfg: warning: VARNO.CFG: line 1 ends in LF only; its lines must end in CR LF "
+                   "(unix2dos VARNO.CFG)\n");
+}
+
+// D, Delete (every area deselected), Esc, S: the save goes on, and the
+// message rows say that the bulletin will be empty. S with an area selected,
+// or without D, says nothing of it.
+TEST_F(Warnings, SavingWithoutAnAreaSaysSoFirst) {
+  using namespace std::string_literals;
+  const std::string notice = "NO AREA SELECTED! The bulletin will list no file.";
+  const struct {
+    std::string keys;
+    bool warned;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"d\0S\x1bs"s, true, {}},
+      {"d\0S\x1b\0S"s, true, {}},  // Delete at the menu is S
+      {"d\0S\r\x1bs"s, false, {"GAMES"}},
+      {"s", false, {"GAMES", "UTILS"}},
+  };
+  for (const auto& c : cases) {
+    writeBoard({"GAMES", "UTILS"});
+    bbs::ProcessResult r = run("varnocfg", c.keys);
+    EXPECT_EQ(r.exitStatus, 0) << c.keys;
+    EXPECT_EQ(r.err, "") << c.keys;
+    EXPECT_NE(r.out.find("Saving VARNO.CFG...\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(notice) != std::string::npos, c.warned) << r.out;
+    EXPECT_EQ(bbs.read("VARNO.CFG"), bbs::configBytes("DATA\\", "MISC\\", "5", c.saved)) << c.keys;
+  }
+}
+
 // The menu takes the first 1024 names too; S after D saves the selection of
 // the area list, so the rest are gone from the file, and it says so. S
 // without D keeps the file's names as they stand.
