@@ -3,8 +3,11 @@
 // --block KIB) and touches the download count of every 146-byte record,
 // nothing more:
 //
-//   bench_block_read [--block KIB] FILE.DIR...
+//   bench_block_read [--block KIB] [--readers N] FILE.DIR...
 //
+// With --readers, N threads share the files (the i-th file goes to thread
+// i mod N), so that a device that serves several reads at once is kept
+// busy: the floor of a scan whose page cache is cold.
 // prints the number of records and the sum of their counts (so the work is
 // not optimised away). Records may straddle two blocks: the piece left at
 // the end of a block is moved to the front before the next read. A
@@ -13,9 +16,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "bench/bench_support.h"
 
@@ -49,17 +55,54 @@ bool scanFile(const char* path, uint8_t* buffer, size_t blockSize, ScanTotals* t
   return ::close(fd) == 0;
 }
 
+// Each of `readers` threads scans every readers-th file with a block of its
+// own; prints the totals of all of them.
+int scanInParallel(int argc, char** argv, size_t blockSize, int readers) {
+  std::vector<ScanTotals> totals(static_cast<size_t>(readers));
+  std::vector<int> failed(static_cast<size_t>(readers), 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < readers; ++t) {
+    threads.emplace_back([&, t] {
+      auto buffer = std::make_unique<uint8_t[]>(blockSize + kDirRecordSize);
+      for (int i = 1 + t; i < argc; i += readers) {
+        if (!scanFile(argv[i], buffer.get(), blockSize, &totals[static_cast<size_t>(t)])) {
+          std::fprintf(stderr, "bench_block_read: cannot read %s\n", argv[i]);
+          failed[static_cast<size_t>(t)] = 1;
+          return;
+        }
+      }
+    });
+  }
+  ScanTotals sum;
+  for (int t = 0; t < readers; ++t) {
+    threads[static_cast<size_t>(t)].join();
+    if (failed[static_cast<size_t>(t)]) return 1;
+    sum.records += totals[static_cast<size_t>(t)].records;
+    sum.downloads += totals[static_cast<size_t>(t)].downloads;
+  }
+  std::printf("%llu records, %llu downloads\n", static_cast<unsigned long long>(sum.records),
+              static_cast<unsigned long long>(sum.downloads));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   size_t blockSize = kDefaultBlockSize;
-  if (argc > 2 && std::strcmp(argv[1], "--block") == 0) {
-    blockSize = std::strtoul(argv[2], nullptr, 10) << 10;
-    if (blockSize < kDirRecordSize) return 2;
+  int readers = 1;
+  while (argc > 2 && (std::strcmp(argv[1], "--block") == 0 || std::strcmp(argv[1], "--readers") == 0)) {
+    if (argv[1][2] == 'b') {
+      blockSize = std::strtoul(argv[2], nullptr, 10) << 10;
+      if (blockSize < kDirRecordSize) return 2;
+    } else {
+      readers = std::atoi(argv[2]);
+      if (readers < 1 || readers > 64) return 2;
+    }
     argv[2] = argv[0];
     argc -= 2;
     argv += 2;
   }
+  if (readers > 1) return scanInParallel(argc, argv, blockSize, readers);
   auto buffer = std::make_unique<uint8_t[]>(blockSize + kDirRecordSize);
   return scanListings(argc, argv, "bench_block_read", [&](const char* path, ScanTotals* totals) {
     return scanFile(path, buffer.get(), blockSize, totals);

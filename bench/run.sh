@@ -7,7 +7,9 @@
 # measuring tools; DATA the boards, made once and kept there. Prints one
 # table; each figure is the median of RUNS runs (default 7), the programs
 # measured in turn within each round so that they share the machine's state,
-# and every ratio is one of two programs measured in the same rounds.
+# and every ratio is one of two programs measured in the same rounds. The
+# cold figures (COLD_RUNS rounds, default 5) drop the page cache before
+# every run, which only root may do; elsewhere they are skipped, and say so.
 set -euo pipefail
 
 PROGRAMS=$(cd "$1" && pwd)
@@ -15,6 +17,7 @@ TOOLS=$(cd "$2" && pwd)
 mkdir -p "$3"
 DATA=$(cd "$3" && pwd)
 RUNS=${RUNS:-7}
+COLD_RUNS=${COLD_RUNS:-5}
 PTY_RUNS=${PTY_RUNS:-5}
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
@@ -76,9 +79,11 @@ makeHugeConfig H S
 dirFiles() { find "$DATA/$1" -maxdepth 1 -iname '*.dir' | sort; }
 mapfile -t L_FILES < <(dirFiles L)
 mapfile -t R_FILES < <(dirFiles R)
-# The page cache warm, the crowded directory's entries included.
-cat "${L_FILES[@]}" "${R_FILES[@]}" > /dev/null
-for board in C0 C; do dirFiles "$board" | xargs cat > /dev/null; done
+mapfile -t C0_FILES < <(dirFiles C0)
+warmCache() {  # the page cache warm, the crowded directory's entries included
+  cat "${L_FILES[@]}" "${R_FILES[@]}" > /dev/null
+  for board in C0 C; do dirFiles "$board" | xargs cat > /dev/null; done
+}
 
 # --- timings -----------------------------------------------------------------
 # One run of a named measurement: appends the line of bench_time to its file.
@@ -87,16 +92,60 @@ timeOne() {  # NAME bench_time-arguments...
   shift
   "$TOOLS/bench_time" "$@" >> "$SCRATCH/$name"
 }
+# Two measurements compared with each other: in one round, the one that
+# goes first changes from round to round, so that neither always finds the
+# machine as the other left it.
+pairOne() {  # ROUND NAME ARGUMENTS... :: NAME ARGUMENTS...
+  local round=$1 first=() second=()
+  shift
+  while [ "$1" != "::" ]; do first+=("$1"); shift; done
+  shift
+  second=("$@")
+  if ((round % 2 == 0)); then timeOne "${first[@]}"; timeOne "${second[@]}"
+  else timeOne "${second[@]}"; timeOne "${first[@]}"; fi
+}
+
+# Cold: the page cache dropped before every run, as on the night's first
+# run, where the listings have not been read since the night before.
+COLD_SKIPPED=""
+if [ "$(id -u)" != 0 ]; then
+  COLD_SKIPPED="only root may drop the page cache"
+elif ! { sync && echo 3 > /proc/sys/vm/drop_caches; } 2>/dev/null; then
+  COLD_SKIPPED="/proc/sys/vm/drop_caches cannot be written here"
+elif [ "$COLD_RUNS" -lt 1 ]; then
+  COLD_SKIPPED="COLD_RUNS is 0"
+fi
+coldOne() {  # NAME bench_time-arguments...
+  sync
+  echo 3 > /proc/sys/vm/drop_caches
+  timeOne "$@"
+}
+if [ -z "$COLD_SKIPPED" ]; then
+  for ((i = 0; i < COLD_RUNS; i++)); do
+    # The three in turn, the one that goes first changing each round.
+    cold=(coldVarnoL coldParallelL coldBlock64L)
+    for ((k = 0; k < 3; k++)); do
+      case ${cold[(i + k) % 3]} in
+        coldVarnoL) coldOne coldVarnoL --cwd "$DATA/L" -- "$PROGRAMS/varno" ;;
+        coldParallelL) coldOne coldParallelL -- "$TOOLS/bench_block_read" --block 64 --readers 8 "${L_FILES[@]}" ;;
+        coldBlock64L) coldOne coldBlock64L -- "$TOOLS/bench_block_read" --block 64 "${L_FILES[@]}" ;;
+      esac
+    done
+  done
+fi
+
+warmCache
 printf D > "$SCRATCH/keys-D"
 for ((i = 0; i < RUNS; i++)); do
-  # The boards compared with each other run one after the other.
-  timeOne varnoL --cwd "$DATA/L" -- "$PROGRAMS/varno"
-  timeOne varnoC0 --cwd "$DATA/C0" -- "$PROGRAMS/varno"
+  # Each board beside the 64 KiB floor of its own files (board C0's are
+  # board L's under other names), the two alternating as to which runs
+  # first; boards compared with each other run close together.
+  pairOne "$i" varnoL --cwd "$DATA/L" -- "$PROGRAMS/varno" :: block64L -- "$TOOLS/bench_block_read" --block 64 "${L_FILES[@]}"
+  pairOne "$i" varnoC0 --cwd "$DATA/C0" -- "$PROGRAMS/varno" :: block64C0 -- "$TOOLS/bench_block_read" --block 64 "${C0_FILES[@]}"
   timeOne varnoC --cwd "$DATA/C" -- "$PROGRAMS/varno"
-  timeOne varnoR --cwd "$DATA/R" -- "$PROGRAMS/varno"
+  pairOne "$i" varnoR --cwd "$DATA/R" -- "$PROGRAMS/varno" :: block64R -- "$TOOLS/bench_block_read" --block 64 "${R_FILES[@]}"
   timeOne blockR -- "$TOOLS/bench_block_read" "${R_FILES[@]}"
   timeOne blockL -- "$TOOLS/bench_block_read" "${L_FILES[@]}"
-  timeOne block64L -- "$TOOLS/bench_block_read" --block 64 "${L_FILES[@]}"
   timeOne mapL -- "$TOOLS/bench_map_read" "${L_FILES[@]}"
   timeOne catL -- cat "${L_FILES[@]}"
   timeOne recordL -- "$TOOLS/bench_record_read" "${L_FILES[@]}"
@@ -109,6 +158,20 @@ for ((i = 0; i < RUNS; i++)); do
     timeOne cfgH --cwd "$DATA/H" --stdin "$SCRATCH/keys-D" -- "$PROGRAMS/varnocfg" 2>/dev/null
   fi
 done
+
+# --- system calls --------------------------------------------------------------
+# strace -c counts every call of a run on board L and on board S; their
+# difference over the 1014 listings more is what one listing costs, the
+# calls of the start, the configuration and the bulletin cancelled out.
+STRACE_SKIPPED=""
+if ! command -v strace > /dev/null; then
+  STRACE_SKIPPED="strace is not installed (tools/install-deps.sh bench)"
+else
+  for board in L S; do
+    (cd "$DATA/$board" && strace -c -f -o "$SCRATCH/strace$board" "$PROGRAMS/varno" < /dev/null > /dev/null 2>&1) ||
+      STRACE_SKIPPED="strace could not trace varno here"
+  done
+fi
 
 # The median of column COLUMN of a measurement's file.
 median() {  # NAME COLUMN

@@ -36,6 +36,18 @@ std::vector<uint16_t> risingCounts() {
   return counts;
 }
 
+// Board R's counts: rising over its two million files, so that about 31
+// files in a row share a count and a block holds some 15 counts.
+std::vector<uint16_t> boardRCounts() {
+  constexpr int64_t kBoardFiles = 1024 * 2000;
+  std::vector<uint16_t> counts(kFiles);
+  for (int i = 0; i < kFiles; ++i) {
+    int64_t index = kBoardFiles / 2 + i;
+    counts[i] = static_cast<uint16_t>(index * 65535 / (kBoardFiles - 1));
+  }
+  return counts;
+}
+
 void offerAll(benchmark::State& state, const std::vector<uint16_t>& counts) {
   AreaNameString areaName;
   areaName.assign("|12Utilities |07and tools");
@@ -66,6 +78,11 @@ std::vector<uint8_t> recordsOf(const std::vector<uint16_t>& counts) {
 void offerBlocks(benchmark::State& state, const std::vector<uint16_t>& counts) {
   constexpr size_t kBlockRecords = (64 << 10) / kDirRecordSize;
   std::vector<uint8_t> records = recordsOf(counts);
+  // The generator's table finds each block in the core's cache, where the
+  // reader's read(2) has just copied it; records read from memory here
+  // would measure the memory instead. So each block's counts are written
+  // into one block of records first, a cost the same for every order.
+  std::vector<uint8_t> block(records.begin(), records.begin() + kBlockRecords * kDirRecordSize);
   AreaNameString areaName;
   areaName.assign("|12Utilities |07and tools");
   TopTable table;
@@ -74,7 +91,12 @@ void offerBlocks(benchmark::State& state, const std::vector<uint16_t>& counts) {
     table.startArea(areaName);
     for (size_t first = 0; first < counts.size(); first += kBlockRecords) {
       size_t count = std::min(kBlockRecords, counts.size() - first);
-      table.offerRecords(records.data() + first * kDirRecordSize, count);
+      for (size_t i = 0; i < count; ++i) {
+        uint8_t* record = block.data() + i * kDirRecordSize;
+        record[DirRecord::kDownloadsOffset] = static_cast<uint8_t>(counts[first + i] & 0xFF);
+        record[DirRecord::kDownloadsOffset + 1] = static_cast<uint8_t>(counts[first + i] >> 8);
+      }
+      table.offerRecords(block.data(), count);
     }
     benchmark::DoNotOptimize(table.row(1).count);
   }
@@ -85,6 +107,7 @@ void BM_OfferLongTail(benchmark::State& state) { offerAll(state, longTailCounts(
 void BM_OfferRising(benchmark::State& state) { offerAll(state, risingCounts()); }
 void BM_BlocksLongTail(benchmark::State& state) { offerBlocks(state, longTailCounts()); }
 void BM_BlocksRising(benchmark::State& state) { offerBlocks(state, risingCounts()); }
+void BM_BlocksBoardR(benchmark::State& state) { offerBlocks(state, boardRCounts()); }
 
 }  // namespace
 
@@ -92,4 +115,5 @@ BENCHMARK(BM_OfferLongTail);
 BENCHMARK(BM_OfferRising);
 BENCHMARK(BM_BlocksLongTail);
 BENCHMARK(BM_BlocksRising);
+BENCHMARK(BM_BlocksBoardR);
 BENCHMARK_MAIN();

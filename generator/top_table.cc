@@ -35,19 +35,57 @@ void TopTable::offerRecords(const uint8_t* records, size_t count) {
   for (size_t start = 0; start < count && rows_ > 0; start += kBatch) {
     size_t batch = std::min(kBatch, count - start);
     const uint8_t* first = records + start * kDirRecordSize;
-    uint16_t least = ranked_[rows_ - 1].count;
-    // Every record is written as a key; only those that beat the last row
-    // stay, which costs no branch the counts could mislead.
     uint32_t keys[kBatch];
-    size_t found = 0;
-    for (size_t i = 0; i < batch; ++i) {
-      uint16_t downloads = DirRecord::downloads(first + i * kDirRecordSize);
-      keys[found] = candidateKey(downloads, i);
-      found += downloads > least;
-    }
+    size_t found = collectCandidates(first, batch, keys);
     if (found == 0) continue;
     merge(keys, found, [first](size_t i, NameString* name) { DirRecord::copyFileName(first + i * kDirRecordSize, name); });
   }
+}
+
+// Writes the key of every record that may still enter and returns how many.
+// Only those that beat the last row can, which costs no branch the counts
+// could mislead. When the counts rise through the batch, nearly every record
+// beats the last row, yet only the best rows_ of the batch enter: so the
+// batch is read from the end that looks higher, and once rows_ candidates
+// are in, a record that is beaten by all of them is not kept either.
+size_t TopTable::collectCandidates(const uint8_t* first, size_t batch, uint32_t* keys) const {
+  auto countAt = [first](size_t i) { return DirRecord::downloads(first + i * kDirRecordSize); };
+  const size_t rows = static_cast<size_t>(rows_);
+  const uint16_t least = ranked_[rows - 1].count;
+  const bool fromEnd = countAt(batch - 1) > countAt(0);
+  auto take = [&](size_t& found, size_t i, uint32_t below) {
+    uint16_t downloads = countAt(i);
+    keys[found] = candidateKey(downloads, i);
+    found += downloads > below;
+  };
+  // Pieces of the batch until rows_ candidates are in; the look at found
+  // once a piece keeps the loop free of branches on the counts.
+  constexpr size_t kPiece = 16;
+  size_t found = 0, done = 0;
+  while (done < batch && found < rows) {
+    size_t end = std::min(batch, done + kPiece);
+    if (fromEnd) {
+      for (size_t k = done; k < end; ++k) take(found, batch - 1 - k, least);
+    } else {
+      for (size_t k = done; k < end; ++k) take(found, k, least);
+    }
+    done = end;
+  }
+  if (done == batch) return found;
+  // At least rows_ candidates have a count of lowest or more. Read after
+  // them, a record of a lower count is beaten by all of them, as is one of
+  // the same count that lies later in the batch; one that lies earlier
+  // ranks above those of its count and may enter.
+  uint32_t lowestKey = *std::min_element(keys, keys + found);
+  uint16_t lowest = static_cast<uint16_t>(lowestKey >> 16);
+  uint32_t below = fromEnd ? lowest - 1u : lowest;
+  if (below < least) below = least;
+  if (fromEnd) {
+    for (size_t k = done; k < batch; ++k) take(found, batch - 1 - k, below);
+  } else {
+    for (size_t k = done; k < batch; ++k) take(found, k, below);
+  }
+  return found;
 }
 
 void TopTable::offer(const AreaNameString& areaName, const NameString& fileName, uint16_t downloads) {
@@ -73,23 +111,27 @@ void TopTable::merge(uint32_t* keys, size_t found, CopyName copyName) {
     found = rows;
   }
   std::sort(keys, keys + found, std::greater<>());
-  // Rows at or above the best candidate's count do not move.
-  uint16_t best = static_cast<uint16_t>(keys[0] >> 16);
-  size_t start = 0;
-  while (start < rows && ranked_[start].count >= best) ++start;
-  std::array<Ranked, kTopRows> held;
-  std::copy(ranked_.begin() + start, ranked_.begin() + rows, held.begin());
+  auto countOf = [&](size_t taken) { return static_cast<uint16_t>(keys[taken] >> 16); };
+  // The rows that stay and the candidates that enter, counted from the top:
+  // then the merge runs from the last row upwards, in place, as a held row
+  // only ever moves down.
   size_t kept = 0, taken = 0;
-  for (size_t r = start; r < rows; ++r) {
-    uint16_t count = taken < found ? static_cast<uint16_t>(keys[taken] >> 16) : 0;
-    if (count > held[kept].count) {
+  while (kept + taken < rows) {
+    bool enters = taken < found && countOf(taken) > ranked_[kept].count;
+    taken += enters;
+    kept += !enters;
+  }
+  for (size_t r = rows; taken > 0 && r-- > 0;) {
+    // The later of the two lowest: a held row is above a candidate of its
+    // count.
+    if (kept > 0 && ranked_[kept - 1].count < countOf(taken - 1)) {
+      ranked_[r] = ranked_[--kept];
+    } else {
       Ranked& row = ranked_[r];
-      row.count = count;
+      --taken;
+      row.count = countOf(taken);
       row.area = currentArea_;
       copyName(candidatePosition(keys[taken]), &row.fileName);
-      ++taken;
-    } else {
-      ranked_[r] = held[kept++];
     }
   }
 }

@@ -59,6 +59,8 @@ class TopTable {
     return static_cast<uint32_t>(count) << 16 | static_cast<uint32_t>(0xFFFF - position);
   }
   static size_t candidatePosition(uint32_t key) { return 0xFFFF - (key & 0xFFFF); }
+  // Writes the keys of the batch's records that may enter; returns how many.
+  size_t collectCandidates(const uint8_t* first, size_t batch, uint32_t* keys) const;
   // copyName(position, &name) writes the file name of the candidate at that
   // position of the batch.
   template <typename CopyName>

@@ -12,7 +12,8 @@
 #       Chromium (the web page's test) and lintian (the package's test),
 #       whose tests say why they are skipped where these are missing.
 # fuzz: build's, clang with its libFuzzer runtime.
-# bench: build's, Google Benchmark.
+# bench: build's, Google Benchmark; strace (the system calls per listing)
+#        and perf (the profiles of docs/performance.md), wanted.
 # package: build's, dpkg-dev (dpkg-shlibdeps), lintian.
 set -euo pipefail
 
@@ -50,7 +51,11 @@ check_fuzz() {
     need "libclang-rt-${version:-14}-dev"
 }
 
-check_bench() { have_header benchmark/benchmark.h || need libbenchmark-dev; }
+check_bench() {
+  have_header benchmark/benchmark.h || need libbenchmark-dev
+  command -v strace >/dev/null || want strace
+  command -v perf >/dev/null || want linux-perf
+}
 
 check_package() {
   command -v dpkg-shlibdeps >/dev/null || need dpkg-dev

@@ -231,6 +231,21 @@ struct BlockCase {
 TEST(TopTableBlocks, GiveTheRowsOfOfferingOneByOne) {
   std::vector<File> rising;
   for (int i = 1; i <= 1500; ++i) rising.push_back({"A" + std::to_string(i / 300), "R" + std::to_string(i), static_cast<uint16_t>(i)});
+  // Counts shared by 7 files in a row, rising over the board (as board R's
+  // are) or falling within each block of 448 while rising from one block to
+  // the next: either way a block holds more candidates than rows, the ties
+  // at its edge included.
+  std::vector<File> risingInSteps, fallingInBlocks;
+  for (int i = 0; i < 2000; ++i) {
+    std::string area = "A" + std::to_string(i / 500), name = "S" + std::to_string(i);
+    risingInSteps.push_back({area, name, static_cast<uint16_t>(1 + i / 7)});
+    fallingInBlocks.push_back({area, name, static_cast<uint16_t>(1 + (i / 448) * 100 + (447 - i % 448) / 7)});
+  }
+  // A high first count, then ones, then twos: the twos come after rows of
+  // lower counts are already in, and still enter.
+  std::vector<File> lowThenHigher(40, File{"G", "ONE", 1});
+  lowThenHigher[0] = {"G", "TOP", 9};
+  for (size_t i = 20; i < lowThenHigher.size(); ++i) lowThenHigher[i] = {"G", "TWO" + std::to_string(i), 2};
   std::vector<File> level(700, File{"Same", "EQ", 3});
   for (size_t i = 0; i < level.size(); ++i) level[i].name += std::to_string(i);
   const BlockCase cases[] = {
@@ -240,6 +255,10 @@ TEST(TopTableBlocks, GiveTheRowsOfOfferingOneByOne) {
       {"few values, fewer files than rows, in odd pieces", 99, tiedBoard(30, 3, 12, 4), 2},
       {"rising counts: every block holds more candidates than rows", 99, rising, 448},
       {"more records in one call than one merge takes", 99, rising, 1500},
+      {"counts rising in steps of seven files", 99, risingInSteps, 448},
+      {"counts falling within each block, rising between blocks", 99, fallingInBlocks, 448},
+      {"the same in odd pieces", 99, fallingInBlocks, 300},
+      {"higher counts after lower ones within one block", 3, lowThenHigher, 448},
       {"all counts equal: the first 99 files stay", 99, level, 448},
       {"few values over many areas, in odd pieces", 99, tiedBoard(300, 40, 12, 1), 7},
       {"few values, small table, whole listings", 5, tiedBoard(150, 200, 30, 2), 4096},
