@@ -41,6 +41,9 @@ struct ConfigFile {
   std::vector<NameString> names;  // the first kMaxSelectedNames names
   uint64_t namesLeftOut = 0;      // names after those, read and dropped
   int lfOnlyLine = 0;             // as ConfigReader::lfOnlyLine, of what was read
+  // Every read wanted was made: a failure in status after that is the
+  // close's, and the settings and names are what the file holds.
+  bool readWhole = false;
 };
 
 // Where a ConfigReader takes its bytes from: each call gives the next piece

@@ -32,6 +32,7 @@ void readNameLines(ConfigReader& reader, const ConfigNameLine& eachNameLine) {
 
 ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const ConfigNameLine& eachNameLine) {
   ConfigFile file;
+  recoverReplacement(dosPath);
   TextStream stream;
   file.status = stream.open(dosPath);
   if (!file.status.ok()) return file;
@@ -44,6 +45,7 @@ ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const Con
     readNames(reader, &file);
   }
   file.lfOnlyLine = reader.lfOnlyLine();
+  file.readWhole = !stream.readFailed();
   file.status = stream.close();
   // A malformed number on line 3 ends a run, naming the file as it was opened.
   if (file.status.ok() && !file.settings.numberWellFormed) {

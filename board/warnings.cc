@@ -4,9 +4,14 @@
 
 namespace {
 
-std::string configMissing(std::string_view directory) {
-  return std::string(kConfigFileName) + " not found in " + std::string(directory) +
-         "; nothing was scanned and the bulletin stays as it was (run varnocfg there and save)";
+std::string configMissing(std::string_view directory, std::string_view because) {
+  std::string line = std::string(kConfigFileName);
+  if (because.empty()) {
+    line += " not found in " + std::string(directory);
+  } else {
+    line += " in " + std::string(directory) + " could not be opened (" + std::string(because) + ")";
+  }
+  return line + "; nothing was scanned and the bulletin stays as it was (run varnocfg there and save)";
 }
 
 std::string namesLeftOut(uint64_t count, std::string_view what) {
@@ -43,7 +48,7 @@ std::string lfOnly(int line) {
 std::vector<std::string> endingLines(std::string_view program, const Warnings& found,
                                      const std::optional<Status>& error) {
   std::vector<std::string> texts;
-  if (found.configMissingIn) texts.push_back(configMissing(*found.configMissingIn));
+  if (found.configMissingIn) texts.push_back(configMissing(*found.configMissingIn, found.configUnopenedBecause));
   if (found.namesLeftOut > 0) texts.push_back(namesLeftOut(found.namesLeftOut, found.namesLeftOutOf));
   // An LF among the three settings' lines ran them into one: the names and
   // N were not read as written, and the line-end warning says why.

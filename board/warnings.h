@@ -17,8 +17,11 @@
 #include "platform/status.h"
 
 struct Warnings {
-  // VARNO.CFG could not be opened: the host directory it was looked for in.
+  // VARNO.CFG could not be opened: the host directory it was looked for in,
+  // and why, when it is there ("access refused", "not a regular file", or
+  // the error's meaning); empty when it is not there.
   std::optional<std::string> configMissingIn;
+  std::string configUnopenedBecause;
   // Names of VARNO.CFG beyond the 1024th, and what they were left out of
   // ("the run", "the area list").
   uint64_t namesLeftOut = 0;

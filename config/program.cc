@@ -12,17 +12,22 @@
 
 namespace {
 
-// The three settings of VARNO.CFG. Nothing here is reported: a file that
-// is missing or cannot be read leaves both paths empty and N 0, a malformed
-// N gives 0.
-void readStartSettings(ConfigState* state) {
+// The three settings of VARNO.CFG. A missing file leaves both paths empty
+// and N 0, a malformed N gives 0, a close that fails after the settings
+// were read keeps them. A file that is there but cannot be opened or read
+// ends the program before the menu, with its error: S would otherwise
+// replace the sysop's settings with empty ones.
+std::optional<Status> readStartSettings(ConfigState* state) {
   ConfigFile file = readConfigFile(ConfigScope::kSettings);
   state->lfOnlyLine = file.lfOnlyLine;
-  if (!file.status.ok() && file.status.code != kInvalidNumericFormat) return;
+  int code = file.status.code;
+  if (!file.opened && (code == kFileNotFound || code == kPathNotFound)) return std::nullopt;
+  if (!file.opened || (!file.readWhole && code != kInvalidNumericFormat)) return file.status;
   const ConfigSettings& settings = file.settings;
   state->dataPath = settings.dataPath;
   state->bulletinPath = settings.bulletinPath;
   state->topCount = settings.topCount;
+  return std::nullopt;
 }
 
 Outcome carryOut(Console& console, int command, ConfigState* state) {
@@ -81,7 +86,7 @@ ConfigResult runMenu(Console& console, ConfigState& state) {
   Screen& screen = console.screen();
   screen.setBackground(0);
   screen.clearScreen();
-  readStartSettings(&state);
+  if (std::optional<Status> unread = readStartSettings(&state)) return ConfigResult{unread->code, unread};
   for (;;) {
     drawMenu(screen, state);
     screen.moveTo(1, kHintRow);

@@ -159,6 +159,14 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
   return areas.close();
 }
 
+// Why VARNO.CFG could not be opened, for its warning; "" when it is not
+// there.
+std::string unopenedBecause(const Status& status) {
+  if (status.code == kFileNotFound || status.code == kPathNotFound) return "";
+  if (status.code == kAccessDenied) return status.notAFile ? "not a regular file" : "access refused";
+  return dosErrorMeaning(status.code);
+}
+
 // What leaves the bulletin without a row whatever the areas hold.
 void noteEmptyBulletin(const Config& config, Warnings& warnings) {
   warnings.noAreaSelected = config.selectedNames.empty();
@@ -178,6 +186,7 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   // fails to be read ends the run like any other failed file operation.
   if (!file.opened) {
     warnings.configMissingIn = hostDirectoryOf(file.status.hostPath);
+    warnings.configUnopenedBecause = unopenedBecause(file.status);
     showMissingConfig(screen);
     console.changed();
     return Status::success();

@@ -74,6 +74,8 @@ class FileSystem {
   // An exclusive lock on the open file, waited for; a signal ends the wait
   // with EINTR.
   virtual int lock(int handle) = 0;
+  // The same lock if no one holds it now, else EWOULDBLOCK at once.
+  virtual int tryLock(int handle) = 0;
 
   // The facts of the process a run asks once.
   virtual uid_t effectiveUser() = 0;

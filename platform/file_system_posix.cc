@@ -121,6 +121,7 @@ class PosixFileSystem : public FileSystem {
     return errnoOr(::fchown(handle, owner, group));
   }
   int lock(int handle) override { return errnoOr(::flock(handle, LOCK_EX)); }
+  int tryLock(int handle) override { return errnoOr(::flock(handle, LOCK_EX | LOCK_NB)); }
 
   uid_t effectiveUser() override { return ::geteuid(); }
   gid_t effectiveGroup() override { return ::getegid(); }

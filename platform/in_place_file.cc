@@ -1,8 +1,10 @@
 // A replacement rewritten in place: the same file, truncated and written
-// again, under an exclusive lock, with the old bytes put back on a failure.
+// again, under an exclusive lock, with the old bytes in a journal beside it
+// until the new ones are on the disk, and put back on a failure.
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/journal.h"
 #include "platform/replacement_file.h"
 
 namespace {
@@ -71,12 +73,24 @@ Status ReplacementFile::openInPlace() {
   return Status::success();
 }
 
-// Closing the file lets the lock go.
+// Where the directory may not be written no journal can be kept: a failure
+// still puts the old bytes back, but a kill or a crash in the rewrite can
+// leave the file short (docs/reliability.md). Closing the file lets the
+// lock go.
 Status ReplacementFile::commitInPlace() {
-  int err = rewrite(fd_, buffer_);
-  if (err != 0) rewrite(fd_, oldBytes_);  // what can be put back, is
+  int directory = target_.directory.handle();
+  int err = writeJournal(directory, target_.name, target_.old, oldBytes_);
+  bool journal = err == 0;
+  if (!journal && err != EACCES && err != EPERM && err != EROFS) {
+    abandon();
+    return error(kDiskWriteError);
+  }
+  err = rewrite(fd_, buffer_);
+  bool whole = err == 0 || rewrite(fd_, oldBytes_) == 0;  // what can be put back, is
   int closed = fileSystem().close(fd_);
   fd_ = -1;
+  // A journal that cannot be removed now is put right by the next run.
+  if (journal && whole) removeJournal(directory, target_.name);
   int code = err == 0 ? kOk : dosErrorFromErrno(err, true);
   if (code == kOk && closed != 0) code = kDiskWriteError;
   if (code != kOk && code != kAccessDenied) code = kDiskWriteError;

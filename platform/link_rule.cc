@@ -94,13 +94,16 @@ Status PathWalk::openFile(DirectoryHandle& directory, std::string_view name, Ope
     status = followFileLink(directory, spelling, what, handle, hostPath);
   } else if (err != 0) {
     status = error(codeOfOpen(err, what), *hostPath);
+    status.notAFile = err == ENXIO || err == EISDIR;
   }
   if (!status.ok()) return status;
   err = files.status(*handle, info);
   if (err == 0 && S_ISREG(info->st_mode)) return Status::success();
   files.close(*handle);
   *handle = -1;
-  return error(err == 0 ? kAccessDenied : dosErrorFromErrno(err, false), *hostPath);
+  status = error(err == 0 ? kAccessDenied : dosErrorFromErrno(err, false), *hostPath);
+  status.notAFile = err == 0;
+  return status;
 }
 
 Status PathWalk::openPlace(Place* place, OpenFor what, int* handle, struct stat* info) {
@@ -112,7 +115,9 @@ Status PathWalk::openPlace(Place* place, OpenFor what, int* handle, struct stat*
   if (err == 0 && S_ISCHR(info->st_mode)) return Status::success();
   files.close(*handle);
   *handle = -1;
-  return error(kAccessDenied, kNullDevice);
+  Status status = error(kAccessDenied, kNullDevice);
+  status.notAFile = true;
+  return status;
 }
 
 // The last name is a link: its final target, found by the rule, is opened
@@ -131,5 +136,8 @@ Status PathWalk::followFileLink(DirectoryHandle& directory, const std::string& n
   if (!status.ok()) return status;
   if (!exists) return error(kFileNotFound, place.hostPath);
   err = fileSystem().openAt(place.directory.handle(), place.name, what, false, handle);
-  return err == 0 ? Status::success() : error(codeOfOpen(err, what), place.hostPath);
+  if (err == 0) return Status::success();
+  status = error(codeOfOpen(err, what), place.hostPath);
+  status.notAFile = err == ENXIO || err == EISDIR;
+  return status;
 }

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/replacement_file.h"
@@ -38,6 +41,7 @@ Status ReplacementFile::openNewFile() {
     int err = files.openAt(target_.directory.handle(), ".", OpenFor::newUnnamed, true, &fd_);
     if (err == 0) {
       unnamed_ = true;
+      files.tryLock(fd_);  // while it lives, no other run takes it for litter
       return Status::success();
     }
     if (!noUnnamedFiles(err)) return error(dosErrorFromErrno(err, true));
@@ -53,7 +57,49 @@ Status ReplacementFile::openNamedFile(int attempt) {
   if (err == EEXIST && attempt + 1 < kNameAttempts) return openNamedFile(attempt + 1);
   if (err != 0) return error(dosErrorFromErrno(err, true));
   tempName_ = name;
+  fileSystem().tryLock(fd_);
   return Status::success();
+}
+
+namespace {
+
+// Whether a name is one of ours for the file name: name.new-XXXXXX.
+bool isTemporaryName(std::string_view entry, std::string_view name) {
+  constexpr std::string_view kSuffix = ".new-";
+  if (entry.size() != name.size() + kSuffix.size() + 6 || !entry.starts_with(name)) return false;
+  if (entry.substr(name.size(), kSuffix.size()) != kSuffix) return false;
+  for (char c : entry.substr(name.size() + kSuffix.size())) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A new file an earlier run was killed with before it was renamed: ours, a
+// regular file of one link, and not locked, as it would be by a run that is
+// still writing it.
+void ReplacementFile::removeLitter() {
+  FileSystem& files = fileSystem();
+  int directory = target_.directory.handle();
+  int listing;
+  if (files.openAt(directory, ".", OpenFor::listing, true, &listing) != 0) return;
+  std::vector<std::string> litter;
+  files.readNames(listing, [&](const char* entry) {
+    if (isTemporaryName(entry, target_.name)) litter.emplace_back(entry);
+  });
+  files.close(listing);
+  for (const std::string& name : litter) {
+    int handle;
+    if (files.openAt(directory, name, OpenFor::reading, false, &handle) != 0) continue;
+    struct stat info;
+    if (files.status(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        (info.st_uid == files.effectiveUser() || info.st_uid == target_.old.st_uid) &&
+        files.tryLock(handle) == 0) {
+      files.removeAt(directory, name);
+    }
+    files.close(handle);
+  }
 }
 
 // The new file keeps the old one's permission bits, never set-uid or

@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host_names.h"
+#include "platform/journal.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ Status ReplacementFile::create(std::string_view dosPath) {
   hostPath_ = target_.mappedPath;
   if (!status.ok()) return status;
   if (target_.nullDevice) return openNullDevice();
+  // What an earlier run was cut off in the middle of is put right first.
+  if (target_.exists) recoverFromJournal(target_.directory.handle(), target_.name);
+  removeLitter();
   return target_.inPlace ? openInPlace() : openNewFile();
 }
 
@@ -93,6 +97,13 @@ void ReplacementFile::abandon() {
   oldBytes_.clear();
   toNullDevice_ = unnamed_ = false;
   target_ = ReplacementTarget{};
+}
+
+void recoverReplacement(std::string_view dosPath) {
+  ReplacementTarget target;
+  if (examineTarget(dosPath, &target).ok() && target.exists && !target.nullDevice) {
+    recoverFromJournal(target.directory.handle(), target.name);
+  }
 }
 
 Status replaceFile(std::string_view dosPath, std::string_view bytes) {

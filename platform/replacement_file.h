@@ -24,8 +24,12 @@
 //
 // A file with other hard links, or one in a directory that may not be
 // written, is rewritten in place under an exclusive flock(), so that two
-// runs never interleave; when the rewrite fails part way the old bytes are
-// put back. Until commit() succeeds the old file stays as it was. A file
+// runs never interleave, with its old bytes in a journal beside it
+// (platform/journal.h); when the rewrite fails part way the old bytes are
+// put back. A run that finds a journal of an earlier one puts its old bytes
+// back first, and removes the new files an earlier run left under their
+// temporary names (ours, of one link, and no longer locked by a run that
+// is still writing them). Until commit() succeeds the old file stays as it was. A file
 // size limit gives a failed write (101) once SIGXFSZ is ignored, as
 // setUpProcess() does (platform/process_setup.h).
 class ReplacementFile {
@@ -43,6 +47,7 @@ class ReplacementFile {
   void abandon();
 
  private:
+  void removeLitter();
   Status openNullDevice();
   Status openNewFile();
   Status openNamedFile(int attempt);
@@ -65,6 +70,10 @@ class ReplacementFile {
   ReplacementTarget target_;
   std::string tempName_;  // the new file's name in the target's directory until the rename
 };
+
+// Puts right what a replacement of the file that dosPath names was cut off
+// in the middle of (a journal of its old bytes), before it is read.
+void recoverReplacement(std::string_view dosPath);
 
 // Writes bytes as the whole new content of a file, through ReplacementFile.
 Status replaceFile(std::string_view dosPath, std::string_view bytes);

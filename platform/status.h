@@ -28,6 +28,9 @@ struct Status {
   int code = kOk;          // a FileError, or signalStatus() of a signal (console/console.h)
   std::string dosPath;     // the path as the configuration names it
   std::string hostPath;    // what it mapped to on this machine
+  // An open refused (5) because the path names no regular file (a
+  // directory, a device, a FIFO), not because of the file's permissions.
+  bool notAFile = false;
 
   bool ok() const { return code == kOk; }
 

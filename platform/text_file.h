@@ -25,6 +25,7 @@ class TextStream {
   std::string_view next();
   // Closes the file: the failure of a read, else that of the close.
   Status close();
+  bool readFailed() const { return readFailed_; }
   // The host path the last open mapped the DOS path to.
   const std::string& hostPath() const { return hostPath_; }
 

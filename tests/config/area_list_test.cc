@@ -229,7 +229,10 @@ TEST(SaveInPlace, AFileInADirectoryThatMayNotBeWrittenKeepsEveryNameLine) {
 
 TEST_F(AreaListTest, FailedSaveIsReportedAndChangesNothing) {
   bbs.write("DATA/FBASES.DAT", bbs::numberedBases(3));
-  bbs.makeDirectory("VARNO.CFG");  // nothing can replace a directory
+  // A read-only file stays as it is, also for root.
+  std::string config = bbs::configBytes("OLD\\", "OLD\\", "5", {"A1"});
+  bbs.write("VARNO.CFG", config);
+  chmod((bbs / "VARNO.CFG").c_str(), 0444);
   for (const char* keys : {"S", "aDATA\rd\x1bS"}) {
     ScriptedRun r = run(keys);
     EXPECT_EQ(r.screen.rowText(11), "Saving VARNO.CFG...") << keys;
@@ -238,7 +241,7 @@ TEST_F(AreaListTest, FailedSaveIsReportedAndChangesNothing) {
     EXPECT_EQ(r.result.exitStatus, 5) << keys;
     ASSERT_TRUE(r.result.error) << keys;
     EXPECT_EQ(r.result.error->message("varnocfg").substr(0, 42), "varnocfg: error 5 (access denied): VARNO.C") << keys;
-    EXPECT_TRUE(bbs.list("VARNO.CFG").empty()) << keys;
+    EXPECT_EQ(bbs.read("VARNO.CFG"), config) << keys;
     EXPECT_EQ(bbs.list(), (std::vector<std::string>{"DATA", "VARNO.CFG"})) << keys;
   }
 }

@@ -10,7 +10,7 @@ const char* callName(Call call) {
   static const char* const kNames[] = {
       "openAt", "close", "read", "readAt", "write", "writeAt", "truncate", "sync", "status", "statusAt",
       "readLinkAt", "readNames", "mayAccessAt", "linkUnnamed", "renameAt", "removeAt", "changeMode",
-      "changeOwner", "lock", "effectiveUser", "effectiveGroup", "creationMask", "workingDirectory"};
+      "changeOwner", "lock", "tryLock", "effectiveUser", "effectiveGroup", "creationMask", "workingDirectory"};
   return call < Call::kCount ? kNames[static_cast<size_t>(call)] : "?";
 }
 
@@ -120,6 +120,10 @@ int WatchedFileSystem::changeOwner(int handle, uid_t owner, gid_t group) {
 int WatchedFileSystem::lock(int handle) {
   if (int err = pass({Call::lock, handle})) return err;
   return real_.lock(handle);
+}
+int WatchedFileSystem::tryLock(int handle) {
+  if (int err = pass({Call::tryLock, handle})) return err;
+  return real_.tryLock(handle);
 }
 uid_t WatchedFileSystem::effectiveUser() {
   pass({Call::effectiveUser});

@@ -20,7 +20,7 @@ namespace bbs {
 
 enum class Call {
   openAt, close, read, readAt, write, writeAt, truncate, sync, status, statusAt, readLinkAt,
-  readNames, mayAccessAt, linkUnnamed, renameAt, removeAt, changeMode, changeOwner, lock,
+  readNames, mayAccessAt, linkUnnamed, renameAt, removeAt, changeMode, changeOwner, lock, tryLock,
   effectiveUser, effectiveGroup, creationMask, workingDirectory, kCount
 };
 
@@ -69,6 +69,7 @@ class WatchedFileSystem : public FileSystem {
   int changeMode(int handle, mode_t mode) override;
   int changeOwner(int handle, uid_t owner, gid_t group) override;
   int lock(int handle) override;
+  int tryLock(int handle) override;
   uid_t effectiveUser() override;
   gid_t effectiveGroup() override;
   mode_t creationMask() override;

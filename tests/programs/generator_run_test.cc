@@ -215,6 +215,7 @@ struct MissingConfigCase {
   const char* what;
   std::function<void(bbs::TempDir&)> setUp;
   bool unprivileged = false;
+  const char* because = nullptr;  // why it could not be opened; nullptr: it is not there
 };
 
 void PrintTo(const MissingConfigCase& c, std::ostream* out) { *out << c.what; }
@@ -230,8 +231,13 @@ TEST_P(GeneratorMissingConfig, ShowsTheMessageAndEndsWith0) {
   }
   bbs::ProcessResult r = runVarno(options);
   EXPECT_EQ(r.exitStatus, 0);
-  // The mail of a nightly job says it too, naming the directory searched.
-  EXPECT_EQ(r.err, "varno: warning: VARNO.CFG not found in " + std::filesystem::canonical(bbs.path()).string() +
+  // The mail of a nightly job says it too, naming the directory searched
+  // and why the file there could not be opened.
+  std::string directory = std::filesystem::canonical(bbs.path()).string();
+  std::string what = GetParam().because ? "VARNO.CFG in " + directory + " could not be opened (" +
+                                              GetParam().because + ")"
+                                        : "VARNO.CFG not found in " + directory;
+  EXPECT_EQ(r.err, "varno: warning: " + what +
                        "; nothing was scanned and the bulletin stays as it was (run varnocfg there and save)\n");
   EXPECT_EQ(r.out, "VARNO.CFG Not Found!\n\nPlease run VARNOCFG.EXE to create configuration file...\n");
   expectOldBulletinIntact();
@@ -244,9 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](bbs::TempDir& b) {
                                         unlink((b / "VARNO.CFG").c_str());
                                         b.makeDirectory("VARNO.CFG");
-                                      }},
+                                      },
+                                      false, "not a regular file"},
                     MissingConfigCase{"unreadable",
-                                      [](bbs::TempDir& b) { chmod((b / "VARNO.CFG").c_str(), 0); }, true}),
+                                      [](bbs::TempDir& b) { chmod((b / "VARNO.CFG").c_str(), 0); }, true,
+                                      "access refused"}),
     [](const testing::TestParamInfo<MissingConfigCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(GeneratorRun, DrivePathsMapToTheDriveDirectoryWithoutRegardToCase) {

@@ -1,0 +1,31 @@
+// The rollback journal of a file rewritten in place: its old bytes, written
+// and synced beside it under the name NAME-journal before the file is
+// touched, removed once the new bytes are on the disk. A run that is killed,
+// or a machine that stops, between the two leaves the journal, and the next
+// run of either program that reaches the file puts the old bytes back first:
+// the file holds its old bytes or its new ones, whole. A journal that was
+// not written whole belongs to a rewrite that never began, and is removed.
+#ifndef VARNO_PLATFORM_JOURNAL_H
+#define VARNO_PLATFORM_JOURNAL_H
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+std::string journalName(const std::string& name);
+
+// Writes the journal of the file name (whose status is file) in directory,
+// syncs it and the directory; 0 or the errno. EACCES, EPERM or EROFS: the
+// directory may not be written, and no journal can be kept.
+int writeJournal(int directory, const std::string& name, const struct stat& file, std::string_view oldBytes);
+
+// Removes the journal of name; 0 or the errno.
+int removeJournal(int directory, const std::string& name);
+
+// Puts back the old bytes of a whole journal beside name that is ours and
+// belongs to that very file, then removes it; removes one that is not whole.
+// 0 when there was nothing to do or it is done, else the errno.
+int recoverFromJournal(int directory, const std::string& name);
+
+#endif
