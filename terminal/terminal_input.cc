@@ -21,6 +21,11 @@ int TerminalInput::stop(int signal) {
   return kKeyStop;
 }
 
+int TerminalInput::hangUp() {
+  hungUp_ = true;
+  return stop(SIGHUP);
+}
+
 int TerminalInput::next(const std::function<void()>& awake) {
   for (;;) {
     if (end_ == kKeyStop) return kKeyStop;
@@ -42,7 +47,7 @@ int TerminalInput::next(const std::function<void()>& awake) {
     int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return terminal_ ? stop(SIGHUP) : (end_ = kKeyEndOfInput);
+      return terminal_ ? hangUp() : (end_ = kKeyEndOfInput);
     }
     if (waits[1].revents) SignalWatch::drainWake();
     if (ready == 0) {
@@ -52,7 +57,7 @@ int TerminalInput::next(const std::function<void()>& awake) {
       continue;
     }
     if (waits[0].revents && !readSome()) {
-      if (terminal_) return stop(SIGHUP);
+      if (terminal_) return hangUp();
       end_ = kKeyEndOfInput;
     }
   }
