@@ -549,6 +549,11 @@ TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
   const SuspendCase c = GetParam();
   ChildSetup setup;
   setup.pty = true;
+  setup.meanwhile = [&](ChildLink& shell) {
+    if (!c.background) return;
+    ASSERT_TRUE(shell.waitForReport("typing"));
+    ASSERT_EQ(write(shell.master, "x\n", 2), 2);
+  };
   ChildResult r = runChild(setup, [&] {
     signal(SIGTTOU, SIG_IGN);  // the "shell" sets modes from the background
     termios start;
@@ -570,6 +575,17 @@ TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
     if (c.background) tcsetpgrp(0, getpgrp());
     kill(program, SIGCONT);
     report((c.background ? modesUnlessTheyChange() : modesOnceThey("raw")) + ", ");
+    if (c.background) {
+      // A key typed at the shell is the shell's: the program in the
+      // background must neither take it nor be stopped trying (SIGTTIN).
+      report("typing, ");
+      pollfd typing = {0, POLLIN, 0};
+      if (poll(&typing, 1, 10000) != 1) return 13;
+      std::this_thread::sleep_for(100ms);  // the program's chance to take it
+      char typed[16] = {};
+      if (read(0, typed, sizeof typed - 1) <= 0) return 14;
+      report("the shell read " + std::string(typed, 1) + ", ");
+    }
     if (c.thenForeground) {
       tcsetpgrp(0, program);
       report(modesOnceThey("raw") + ", ");
@@ -594,12 +610,14 @@ INSTANTIATE_TEST_SUITE_P(
     JobControl, TerminalSuspend,
     ::testing::Values(SuspendCase{"CtrlZThenFg", SIGTSTP, false, false, false, "cooked echo, raw, restored"},
                       SuspendCase{"StopThenFg", SIGSTOP, true, false, false, "cooked echo, raw, restored"},
-                      SuspendCase{"CtrlZThenBg", SIGTSTP, false, true, false, "cooked echo, cooked echo, restored"},
-                      SuspendCase{"StopThenBg", SIGSTOP, true, true, false, "cooked echo, cooked echo, restored"},
+                      SuspendCase{"CtrlZThenBg", SIGTSTP, false, true, false,
+                                  "cooked echo, cooked echo, typing, the shell read x, restored"},
+                      SuspendCase{"StopThenBg", SIGSTOP, true, true, false,
+                                  "cooked echo, cooked echo, typing, the shell read x, restored"},
                       SuspendCase{"CtrlZThenBgThenFg", SIGTSTP, false, true, true,
-                                  "cooked echo, cooked echo, raw, restored"},
+                                  "cooked echo, cooked echo, typing, the shell read x, raw, restored"},
                       SuspendCase{"StopThenBgThenFg", SIGSTOP, true, true, true,
-                                  "cooked echo, cooked echo, raw, restored"}),
+                                  "cooked echo, cooked echo, typing, the shell read x, raw, restored"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // `varno &`: the generator must run to its end in the background, its
