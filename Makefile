@@ -1,6 +1,7 @@
 # The two commands a newcomer needs: `make demo` and `make test`.
 BUILD ?= build
 SAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 BENCH_BUILD ?= build-bench
@@ -8,7 +9,7 @@ BENCH_DATA ?= build/bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test test-asan demo clean bench fuzz fuzz-short install uninstall package
+.PHONY: all build test test-asan test-tsan demo clean bench fuzz fuzz-short install uninstall package
 
 # What a target needs from Debian, checked (and installed as root) first.
 DEPS = bash tools/install-deps.sh
@@ -16,7 +17,7 @@ DEPS = bash tools/install-deps.sh
 all: build
 
 build:
-	@$(DEPS) $(if $(filter test test-asan,$(MAKECMDGOALS)),test,build)
+	@$(DEPS) $(if $(filter test test-asan test-tsan,$(MAKECMDGOALS)),test,build)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -34,6 +35,14 @@ test-asan:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && $(RUN_TESTS)
 
+# The same tests with ThreadSanitizer: the frame thread against the
+# program's thread and the signal handlers.
+test-tsan:
+	@$(DEPS) test
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARNO_THREAD_SANITIZE=ON >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@cd $(TSAN_BUILD) && $(RUN_TESTS)
+
 demo: build
 	bash tools/demo.sh $(BUILD)
 
@@ -45,7 +54,7 @@ bench: build
 	bash bench/run.sh $(BUILD) $(BENCH_BUILD)/bench $(BENCH_DATA)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
 
 # The three programs and their manual pages under $(DESTDIR)$(PREFIX).
 PREFIX ?= /usr/local

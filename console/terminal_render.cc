@@ -101,7 +101,24 @@ bool TerminalSize::fits() const { return columns >= kScreenColumns && rows >= kS
 
 int TerminalSize::shownColumns() const { return std::min(columns, kScreenColumns); }
 
-int TerminalSize::shownRows() const { return fits() ? kScreenRows : std::min(rows - 1, kScreenRows); }
+bool TerminalSize::cutsOff(const Screen& screen) const {
+  // A space shows nothing but its background, and a cleared screen's black
+  // (the PC's own background) or the terminal's own is no content.
+  auto shows = [](const Cell& cell) {
+    const Attribute& a = cell.attribute;
+    return cell.character != ' ' || !(a.defaultBackground() || a.background() == 0);
+  };
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = row > rows ? 1 : columns + 1; column <= kScreenColumns; ++column) {
+      if (shows(screen.cell(column, row))) return true;
+    }
+  }
+  return false;
+}
+
+int TerminalSize::shownRows(const Screen& screen) const {
+  return std::min(cutsOff(screen) ? rows - 1 : rows, kScreenRows);
+}
 
 std::string smallTerminalNotice(const TerminalSize& size) {
   std::string text = "VARNO needs 80x25; this terminal is " + std::to_string(size.columns) + "x" +
@@ -113,15 +130,18 @@ std::string smallTerminalNotice(const TerminalSize& size) {
 std::string renderScreen(const Screen* previous, const Screen& next, const TerminalSize& size) {
   std::string out;
   static const Screen kBlank;  // what a cleared terminal shows
+  const bool notice = size.cutsOff(next);
+  // The notice comes or goes: the rows shown change, so all is drawn again.
+  if (previous && size.cutsOff(*previous) != notice) previous = nullptr;
   const Screen* before = previous;
   if (!before) {
     out = "\x1b[0m\x1b[H\x1b[2J";
     before = &kBlank;
   }
   const int columns = size.shownColumns();
-  const int rows = size.shownRows();
+  const int rows = size.shownRows(next);
   FrameWriter writer(previous ? before->column() : 1, previous ? before->row() : 1, columns, &out);
-  if (!previous && !size.fits()) {
+  if (!previous && notice) {
     // Its last row, below every row shown, in reverse video.
     out += "\x1b[" + std::to_string(size.rows) + ";1H\x1b[7m" + smallTerminalNotice(size) + "\x1b[27m";
     writer.forget();

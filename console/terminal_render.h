@@ -21,13 +21,19 @@ struct TerminalSize {
 
   // Room for the whole screen.
   bool fits() const;
+  // Something of the screen would be drawn outside the terminal: beyond its
+  // last column or row a character, or a background other than black or
+  // the terminal's own (a highlighted bar). Only then does its last row give the notice that 80x25 is
+  // needed; a screen that leaves the rest blank (the menu on 80x24) is
+  // simply drawn.
+  bool cutsOff(const Screen& screen) const;
   // What of the screen the terminal shows: the columns that fit, and the
-  // rows that fit above the notice row of a terminal that is too small.
+  // rows that fit, above the notice's row while the screen is cut off.
   int shownColumns() const;
-  int shownRows() const;
+  int shownRows(const Screen& screen) const;
 };
 
-// The notice on the last row of a terminal smaller than the screen.
+// The notice on the last row of a terminal that cuts the screen off.
 std::string smallTerminalNotice(const TerminalSize& size);
 
 // Colours: the default-colour bits give SGR 39 and 49 (the terminal's own
@@ -41,8 +47,10 @@ std::string smallTerminalNotice(const TerminalSize& size);
 // is not a blank in the default colours.
 //
 // On a terminal smaller than 80 by 25 only the cells it shows are sent, and
-// the cursor is never placed outside them, so nothing wraps or scrolls; a
-// frame without a previous one puts the notice on the terminal's last row.
+// the cursor is never placed outside them, so nothing wraps or scrolls. While
+// the screen is cut off, a frame without a previous one puts the notice on
+// the terminal's last row; a frame that cuts off where the previous did not,
+// or the other way round, is drawn without a previous one.
 std::string renderScreen(const Screen* previous, const Screen& next, const TerminalSize& size = {});
 
 #endif

@@ -6,11 +6,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "terminal/signal_watch.h"
 
 namespace {
+
+// A stop signal's handler cannot wake a condition variable, so whoever waits
+// for the frame thread looks at the stop this often. Not the frame period:
+// the answer to a stop must stay prompt whatever the period.
+constexpr std::chrono::milliseconds kStopSignalCheck{20};
+
+// The earlier of two poll() timeouts, -1 being none.
+int earlier(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
 void drain(int fd) {
   char buffer[64];
@@ -56,7 +65,7 @@ void FrameClock::sendNow() {
   pending_ = now_ = true;
   uint64_t ticket = ++wanted_;
   wake();
-  while (done_ < ticket && SignalWatch::stopSignal() == 0) sent_.wait_for(lock, kFrameInterval);
+  while (done_ < ticket && SignalWatch::stopSignal() == 0) sent_.wait_for(lock, kStopSignalCheck);
 }
 
 int FrameClock::waitMilliseconds() const {
@@ -72,6 +81,7 @@ void FrameClock::run() {
   while (!quit_) {
     int timeout = waitMilliseconds();
     lock.unlock();
+    if (lookout_) timeout = earlier(timeout, lookout_());
     pollfd waits[2] = {{wakePipe_[0], POLLIN, 0}, {SignalWatch::frameWakeDescriptor(), POLLIN, 0}};
     poll(waits, waits[1].fd >= 0 ? 2 : 1, timeout);
     drain(wakePipe_[0]);
@@ -106,7 +116,7 @@ void FrameClock::stop() {
     // harmless at the end.
     while (sending_) {
       if (SignalWatch::stopSignal() != 0) pthread_kill(thread_.native_handle(), SIGWINCH);
-      sent_.wait_for(lock, kFrameInterval);
+      sent_.wait_for(lock, kStopSignalCheck);
     }
   }
   thread_.join();

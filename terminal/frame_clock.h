@@ -21,11 +21,16 @@
 
 class FrameClock {
  public:
+  // The frame period: the most a change waits for the terminal.
   static constexpr std::chrono::milliseconds kFrameInterval{20};
 
   // send runs on the clock's thread, one call at a time; afresh is true when
-  // the terminal must be drawn again from nothing.
-  explicit FrameClock(std::function<void(bool afresh)> send) : send_(std::move(send)) {}
+  // the terminal must be drawn again from nothing. lookout, when given, runs
+  // there too, before every wait, for what no signal announces: it returns
+  // how many milliseconds the clock may sleep before it looks again without
+  // a frame due, or -1 for as long as it likes.
+  explicit FrameClock(std::function<void(bool afresh)> send, std::function<int()> lookout = {})
+      : send_(std::move(send)), lookout_(std::move(lookout)) {}
   ~FrameClock() { stop(); }
   FrameClock(const FrameClock&) = delete;
   FrameClock& operator=(const FrameClock&) = delete;
@@ -53,6 +58,7 @@ class FrameClock {
   void wake();
 
   std::function<void(bool)> send_;
+  std::function<int()> lookout_;
   std::thread thread_;
   int wakePipe_[2] = {-1, -1};
   mutable std::mutex mutex_;

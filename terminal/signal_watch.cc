@@ -5,18 +5,24 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
 // A signal handler can reach nothing but these: the notes, the wake pipe
 // and the modes for an emergency restore. They are the only process-wide
-// state of the terminal layer.
-volatile sig_atomic_t gStop = 0;
-volatile sig_atomic_t gRedraw = 0;
-volatile sig_atomic_t gContinued = 0;
+// state of the terminal layer. The notes are written by a handler on
+// whichever thread the signal lands and read by the frame thread and the
+// program's, so they are atomics; only lock-free ones are safe in a handler.
+std::atomic<int> gStop{0};
+std::atomic<bool> gRedraw{false};
+std::atomic<bool> gContinued{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 int gWake[2] = {-1, -1};
 int gFrameWake[2] = {-1, -1};  // the terminal layer's frame clock has its own
-volatile sig_atomic_t gEmergencyFd = -1;
+// Set after gEmergencyModes is written, so a handler that sees the fd sees
+// the modes whole.
+std::atomic<int> gEmergencyFd{-1};
 termios gEmergencyModes;
 
 constexpr std::array<int, 6> kNoted = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT};
@@ -38,16 +44,23 @@ void wake() {
 
 void onNoted(int sig) {
   if (sig == SIGWINCH || sig == SIGCONT) {
-    gRedraw = 1;
-    if (sig == SIGCONT) gContinued = 1;
-  } else if (gStop == 0) {
-    gStop = sig;
+    gRedraw = true;
+    if (sig == SIGCONT) gContinued = true;
+  } else {
+    int none = 0;
+    gStop.compare_exchange_strong(none, sig);  // the first one stands
   }
   wake();
 }
 
+void noteContinued() {
+  gContinued = true;
+  gRedraw = true;
+  wake();
+}
+
 void onCrash(int sig, siginfo_t* info, void*) {
-  if (gEmergencyFd >= 0) tcsetattr(gEmergencyFd, TCSANOW, &gEmergencyModes);
+  if (int fd = gEmergencyFd; fd >= 0) tcsetattr(fd, TCSANOW, &gEmergencyModes);
   for (size_t i = 0; i < kCrash.size(); ++i) {
     if (kCrash[i] == sig) sigaction(sig, &gPreviousCrash[i], nullptr);
   }
@@ -64,10 +77,9 @@ void onCrash(int sig, siginfo_t* info, void*) {
 void onSuspend(int sig) {
   int saved = errno;
   // From the background (kill -TSTP after bg) the terminal is not ours.
-  pid_t group = gEmergencyFd >= 0 ? tcgetpgrp(gEmergencyFd) : 0;
-  if (gEmergencyFd >= 0 && (group == -1 || group == getpgrp())) {
-    tcsetattr(gEmergencyFd, TCSANOW, &gEmergencyModes);
-  }
+  int fd = gEmergencyFd;
+  pid_t group = fd >= 0 ? tcgetpgrp(fd) : 0;
+  if (fd >= 0 && (group == -1 || group == getpgrp())) tcsetattr(fd, TCSANOW, &gEmergencyModes);
   struct sigaction stop = {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -81,9 +93,7 @@ void onSuspend(int sig) {
   sigaction(sig, &mine, nullptr);
   // In an orphaned process group the kernel drops the stop, and no SIGCONT
   // follows: the program's modes must come back all the same.
-  gContinued = 1;
-  gRedraw = 1;
-  wake();
+  noteContinued();
   errno = saved;
 }
 
@@ -139,17 +149,11 @@ void SignalWatch::uninstall() {
 
 int SignalWatch::stopSignal() { return gStop; }
 
-bool SignalWatch::takeRedraw() {
-  if (!gRedraw) return false;
-  gRedraw = 0;
-  return true;
-}
+bool SignalWatch::takeRedraw() { return gRedraw.exchange(false); }
 
-bool SignalWatch::takeContinued() {
-  if (!gContinued) return false;
-  gContinued = 0;
-  return true;
-}
+bool SignalWatch::takeContinued() { return gContinued.exchange(false); }
+
+void SignalWatch::noteBackInForeground() { noteContinued(); }
 
 int SignalWatch::wakeDescriptor() { return gWake[0]; }
 

@@ -33,6 +33,10 @@ class SignalWatch {
   // True once after each continue (SIGCONT): the terminal's modes may have
   // been changed while the program was stopped.
   static bool takeContinued();
+  // Notes a continue that no signal announced: a program continued in the
+  // background (bg) and then brought to the foreground (fg) gets no second
+  // SIGCONT from bash, yet must take its modes back and draw itself again.
+  static void noteBackInForeground();
   // Readable after any of the noted signals (-1 without the pipe); poll it
   // beside the input, then drain it.
   static int wakeDescriptor();

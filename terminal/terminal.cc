@@ -80,6 +80,7 @@ class TerminalLayer : public Terminal {
   void sendLatest(bool afresh);
   void update(const Screen& screen, bool afresh = false);
   void resume();
+  int lookOut();
   void dumpRows(const Screen& screen);
 
   const bool smart_;
@@ -88,7 +89,7 @@ class TerminalLayer : public Terminal {
   TerminalFrames frames_{STDOUT_FILENO};
   TerminalOutput plain_{STDOUT_FILENO};
   // Standard error may well outlive a terminal that hung up (a log, a mail).
-  TerminalOutput errors_{STDERR_FILENO, TerminalOutput::kOutlivesHangUp};
+  TerminalOutput errors_{STDERR_FILENO};
   TerminalInput input_;
   SignalWatch signals_;
   TerminalModes modes_;
@@ -96,7 +97,7 @@ class TerminalLayer : public Terminal {
   bool finished_ = false;
   std::mutex latestMutex_;
   Screen latest_;  // the screen as the program last handed it over
-  FrameClock clock_{[this](bool afresh) { sendLatest(afresh); }};
+  FrameClock clock_{[this](bool afresh) { sendLatest(afresh); }, [this] { return lookOut(); }};
 };
 
 TerminalLayer::TerminalLayer(bool readsKeys)
@@ -169,16 +170,30 @@ void TerminalLayer::resume() {
   if (!finished_ && SignalWatch::takeContinued()) modes_.reenter();
 }
 
+// Continued in the background, the program owes its modes to the terminal
+// until it is in the foreground again; then it goes on as after a continue
+// there: its modes back, the screen drawn again over what the shell wrote.
+// On whichever thread sends the frames.
+int TerminalLayer::lookOut() {
+  if (finished_ || !modes_.owed()) return -1;
+  if (!TerminalModes::inForeground(STDIN_FILENO)) return TerminalModes::kForegroundCheckMs;
+  SignalWatch::noteBackInForeground();
+  return -1;
+}
+
 void TerminalLayer::update(const Screen& screen, bool afresh) {
   resume();
   if (smart_ && !finished_) frames_.update(screen, afresh);
 }
 
 int TerminalLayer::nextKey() {
-  // With a clock its thread answers a continue or a size change itself.
+  // With a clock its thread answers a continue, a size change or the
+  // return to the foreground itself. In the background the wait for a key
+  // wakes often enough for lookOut to see that return.
   std::function<void()> awake;
   if (!clock_.running()) {
     awake = [this] {
+      lookOut();
       resume();
       if (smart_ && SignalWatch::takeRedraw()) frames_.redrawShown();
     };
@@ -196,6 +211,7 @@ void TerminalLayer::finish(const Screen& screen, const std::vector<std::string>&
   all.insert(all.end(), lines.begin(), lines.end());
   if (smart_) {
     resume();
+    if (SignalWatch::stopSignal() != 0) TerminalModes::restartOutput(STDOUT_FILENO);
     frames_.finish(screen, !all.empty());
   } else {
     dumpRows(screen);

@@ -12,8 +12,9 @@
 // clock answers a size change or a continue with a whole new frame.
 //
 // A terminal smaller than 80 by 25 gets the cells that fit, nothing that
-// could wrap or scroll, and on its last row a notice that 80x25 is needed;
-// grown back, it is drawn again whole.
+// could wrap or scroll, and, while something of the screen is cut off, on
+// its last row a notice that 80x25 is needed, which goes at the end; grown
+// back, it is drawn again whole.
 #ifndef VARNO_TERMINAL_TERMINAL_H
 #define VARNO_TERMINAL_TERMINAL_H
 

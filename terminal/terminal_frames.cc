@@ -53,12 +53,22 @@ void TerminalFrames::finish(const Screen& screen, bool errorBelow) {
   update(screen);
   if (!shown_ || !(shown_->version() == screen.version())) shown_.reset();
   if (!shown_) send(renderScreen(nullptr, screen, size_));
-  if (!errorBelow) return;
-  // The error line goes on the row below the last one drawn; from row 25
-  // the line feed scrolls the screen up to make room. The move already went
-  // to column 1, so the feed needs no CR (the tty adds one anyway). On a
-  // small terminal the row below may be the notice's, which goes.
-  int last = std::min(screen.lastUsedRow(), size_.shownRows());
-  std::string clear = size_.fits() ? "" : "\x1b[K";
-  send((last == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(last) + ";1H\n") + clear);
+  // The notice is no output of the program's: it goes, so nothing of it is
+  // left for the shell's output to run into.
+  std::string end;
+  if (size_.cutsOff(screen)) end = "\x1b[" + std::to_string(size_.rows) + ";1H\x1b[2K";
+  int shownRows = size_.shownRows(screen);
+  if (errorBelow) {
+    // The error line goes on the row below the last one drawn; from the
+    // terminal's last row the line feed scrolls the screen up to make room.
+    // The move already went to column 1, so the feed needs no CR (the tty
+    // adds one anyway).
+    int last = std::min(screen.lastUsedRow(), shownRows);
+    end += last == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(last) + ";1H\n";
+  } else if (!end.empty()) {
+    // Back where the program left its cursor, as on a terminal that fits.
+    end += "\x1b[" + std::to_string(std::clamp(screen.row(), 1, std::max(shownRows, 1))) + ";" +
+           std::to_string(std::min(screen.column(), size_.shownColumns())) + "H";
+  }
+  if (!end.empty()) send(end);
 }

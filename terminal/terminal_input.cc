@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "terminal/signal_watch.h"
+#include "terminal/terminal_modes.h"
 
 TerminalInput::TerminalInput(int fd, bool terminal, std::vector<KeySequence> sequences)
     : fd_(fd), terminal_(terminal), decoder_(std::move(sequences)) {}
@@ -18,6 +19,11 @@ int TerminalInput::stop(int signal) {
   end_ = kKeyStop;
   stopStatus_ = signalStatus(signal);
   return kKeyStop;
+}
+
+int TerminalInput::hangUp() {
+  hungUp_ = true;
+  return stop(SIGHUP);
 }
 
 int TerminalInput::next(const std::function<void()>& awake) {
@@ -31,12 +37,17 @@ int TerminalInput::next(const std::function<void()>& awake) {
       return key;
     }
     if (end_) return end_;
-    pollfd waits[2] = {{fd_, POLLIN, 0}, {SignalWatch::wakeDescriptor(), POLLIN, 0}};
+    // In the background (after bg) a read of the terminal would stop the
+    // program (SIGTTIN) and take keys typed at the shell: the keys wait
+    // until the program is in the foreground again, which no signal tells.
+    bool background = terminal_ && !TerminalModes::inForeground(fd_);
+    pollfd waits[2] = {{background ? -1 : fd_, POLLIN, 0}, {SignalWatch::wakeDescriptor(), POLLIN, 0}};
     int timeout = decoder_.waiting() ? KeyDecoder::kEscapeTimeoutMs : -1;
+    if (background && timeout < 0) timeout = TerminalModes::kForegroundCheckMs;
     int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return terminal_ ? stop(SIGHUP) : (end_ = kKeyEndOfInput);
+      return terminal_ ? hangUp() : (end_ = kKeyEndOfInput);
     }
     if (waits[1].revents) SignalWatch::drainWake();
     if (ready == 0) {
@@ -46,7 +57,7 @@ int TerminalInput::next(const std::function<void()>& awake) {
       continue;
     }
     if (waits[0].revents && !readSome()) {
-      if (terminal_) return stop(SIGHUP);
+      if (terminal_) return hangUp();
       end_ = kKeyEndOfInput;
     }
   }

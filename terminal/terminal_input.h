@@ -27,13 +27,15 @@ class TerminalInput {
   int next(const std::function<void()>& awake);
   // 128 plus the signal's number after kKeyStop, else 0.
   int stopStatus() const { return stopStatus_; }
-  // True once the terminal hung up (or its input failed as a hang-up does).
-  bool hungUp() const { return stopStatus_ == signalStatus(SIGHUP); }
+  // True once the terminal hung up (or its input failed as a hang-up does);
+  // a SIGHUP alone (kill -HUP) leaves the terminal there.
+  bool hungUp() const { return hungUp_; }
 
  private:
   // Reads what is there into keys_; false when the input ended or failed.
   bool readSome();
   int stop(int signal);
+  int hangUp();
 
   int fd_;
   bool terminal_;
@@ -41,6 +43,7 @@ class TerminalInput {
   std::deque<unsigned char> keys_;
   int end_ = 0;  // kKeyEndOfInput or kKeyStop once the input is over
   int stopStatus_ = 0;
+  bool hungUp_ = false;
 };
 
 #endif

@@ -8,6 +8,15 @@ bool TerminalModes::inForeground(int fd) {
   return group == -1 || group == getpgrp();
 }
 
+void TerminalModes::restartOutput(int fd) {
+  // From the background tcflow would stop the program (SIGTTOU). Linux
+  // lets TCOON undo only a TCOOFF; undoing one of ours then undoes a
+  // Ctrl-S too.
+  if (!isatty(fd) || !inForeground(fd)) return;
+  tcflow(fd, TCOOFF);
+  tcflow(fd, TCOON);
+}
+
 bool TerminalModes::save(int fd) {
   termios modes;
   if (tcgetattr(fd, &modes) != 0) return false;
@@ -41,13 +50,16 @@ void TerminalModes::reenter() {
   // ours to put back. The next fg continues it again.
   if (!inForeground(fd_)) {
     changed_ = false;
+    owed_ = true;
     return;
   }
+  owed_ = false;
   apply(enteredModes_);
 }
 
 void TerminalModes::restore() {
   entered_ = false;
+  owed_ = false;
   if (!changed_) return;
   changed_ = false;
   // TCSANOW: the output modes never changed, and waiting for a stopped

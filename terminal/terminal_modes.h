@@ -7,6 +7,10 @@
 
 class TerminalModes {
  public:
+  // How often a program in the background looks whether it is in the
+  // foreground again: bash's fg of a job that runs sends no signal.
+  static constexpr int kForegroundCheckMs = 50;
+
   // Reads the modes of a terminal fd. False when that fails: then nothing is
   // changed, and restore() does nothing.
   bool save(int fd);
@@ -19,8 +23,12 @@ class TerminalModes {
   // Sets again the modes last entered. While the program was stopped
   // (Ctrl-Z, SIGSTOP) its own stop or the shell put the terminal's modes
   // back, and after `fg` it must not go on with cooked, echoed keys. Does
-  // nothing once restored or when nothing was entered.
+  // nothing once restored or when nothing was entered. In the background
+  // the modes are owed instead, until a later call finds the program in
+  // the foreground.
   void reenter();
+  // True while reenter() found the terminal another process group's.
+  bool owed() const { return owed_; }
   // Puts back the saved modes. Harmless twice, or on a terminal that is gone.
   void restore();
 
@@ -28,6 +36,10 @@ class TerminalModes {
   // False only when fd is the controlling terminal and another process
   // group (the shell, after bg or `varno &`) is in its foreground.
   static bool inForeground(int fd);
+  // Lets output held by Ctrl-S (or a stop character of the line) go again.
+  // Only at the end after a stop signal, which does not wait for Ctrl-Q:
+  // the last frame and the error line would be lost otherwise.
+  static void restartOutput(int fd);
   const termios& savedModes() const { return saved_; }
 
  private:
@@ -37,6 +49,7 @@ class TerminalModes {
   bool changed_ = false;
   termios saved_ = {};
   bool entered_ = false;
+  bool owed_ = false;
   termios enteredModes_ = {};
 };
 

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include "terminal/signal_watch.h"
@@ -44,10 +43,6 @@ bool TerminalOutput::write(std::string_view bytes) {
   while (!bytes.empty()) {
     noBlocking.engage();
     if (dead_) return false;
-    if (hangUp_ == kDiesWithHangUp && SignalWatch::stopSignal() == SIGHUP) {
-      dead_ = true;
-      return false;
-    }
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));

@@ -8,10 +8,10 @@
 
 class TerminalOutput {
  public:
-  enum HangUp { kDiesWithHangUp, kOutlivesHangUp };
-  // A terminal's output is given up at SIGHUP; one that outlives a hang-up
-  // (standard error, often a file) is written until a write fails.
-  explicit TerminalOutput(int fd, HangUp hangUp = kDiesWithHangUp) : fd_(fd), hangUp_(hangUp) {}
+  // A SIGHUP alone (kill -HUP) leaves the terminal there, so it is written
+  // as after any stop signal; one that really hung up fails the write at
+  // once (EIO), and only then is it given up.
+  explicit TerminalOutput(int fd) : fd_(fd) {}
 
   // Writes all of bytes. False when not all of them went out: the line is
   // dead, or a stop signal cut the write short (the caller then redraws
@@ -27,7 +27,6 @@ class TerminalOutput {
   bool waitWritable();
 
   int fd_;
-  HangUp hangUp_;
   bool dead_ = false;
 };
 

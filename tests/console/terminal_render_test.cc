@@ -51,7 +51,7 @@ class Emulator {
   // The terminal shows the part of the screen that fits it, the cursor
   // where the screen has it or at the nearest cell shown.
   void expectShows(const Screen& screen) const {
-    for (int r = 1; r <= size_.shownRows(); ++r) {
+    for (int r = 1; r <= size_.shownRows(screen); ++r) {
       for (int c = 1; c <= size_.shownColumns(); ++c) {
         const ::Cell& want = screen.cell(c, r);
         const Cell& got = at(c, r);
@@ -68,7 +68,7 @@ class Emulator {
     }
     EXPECT_FALSE(pendingWrap_);
     EXPECT_EQ(column_, std::min(screen.column(), size_.shownColumns()));
-    EXPECT_EQ(row_, std::clamp(screen.row(), 1, std::max(size_.shownRows(), 1)));
+    EXPECT_EQ(row_, std::clamp(screen.row(), 1, std::max(size_.shownRows(screen), 1)));
   }
 
   // One row's glyphs, as the terminal shows them.
@@ -204,6 +204,48 @@ TEST(RenderScreen, SmallTerminalGetsWhatFitsAndKeepsItsNotice) {
       scribble(&screen, &random, frame % 3 == 0 ? 150 : 3);
       terminal.apply(renderScreen(&before, screen, size));
     }
+  }
+}
+
+// The notice only while something of the screen lies outside the terminal;
+// when that changes, the frame is drawn whole, with or without it.
+TEST(RenderScreen, NoticeOnlyWhileSomethingIsCutOff) {
+  struct Case {
+    const char* name;
+    int column, row, background;  // one cell written, on a screen cleared in black
+    char character;
+    TerminalSize size;
+    bool cutOff;
+  } cases[] = {
+      {"text on row 24 of 80x24", 1, 24, 0, 'x', {80, 24}, false},
+      {"text on row 25 of 80x24", 1, 25, 0, 'x', {80, 24}, true},
+      {"text in column 80 of 79x25", 80, 3, 0, 'x', {79, 25}, true},
+      {"a black blank on row 25 of 80x24", 1, 25, 0, ' ', {80, 24}, false},
+      {"a highlighted blank on row 25 of 80x24", 1, 25, 1, ' ', {80, 24}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen fits, screen;
+    for (Screen* s : {&fits, &screen}) {
+      s->setBackground(0);
+      s->clearScreen();
+      s->moveTo(1, 1);
+      s->write("Top");
+    }
+    screen.setBackground(c.background);
+    screen.moveTo(c.column, c.row);
+    screen.writeGlyphs(std::string(1, c.character));
+    screen.moveTo(1, 2);
+    EXPECT_EQ(c.size.cutsOff(screen), c.cutOff);
+    Emulator terminal(c.size);
+    terminal.apply(renderScreen(nullptr, fits, c.size));
+    terminal.apply(renderScreen(&fits, screen, c.size));
+    terminal.expectShows(screen);
+    std::string notice = smallTerminalNotice(c.size);
+    EXPECT_EQ(terminal.rowText(c.size.rows).substr(0, notice.size()) == notice, c.cutOff);
+    terminal.apply(renderScreen(&screen, fits, c.size));  // and back
+    terminal.expectShows(fits);
+    EXPECT_NE(terminal.rowText(c.size.rows).substr(0, notice.size()), notice);
   }
 }
 

@@ -145,8 +145,11 @@ std::string firstCharacters(const std::string& row, size_t count) {
 TEST_F(ConfigEndToEnd, SmallTerminalShowsWhatFitsUntilItGrowsBack) {
   bbs.write("work/VARNO.CFG", "C:\\RG\\DATA\\\r\nC:\\RG\\MISC\\\r\n10\r\nA2");
   ASSERT_TRUE(start(60, 20));
-  ASSERT_TRUE(tmux.waitForText("VARNO needs 80x25")) << tmux.screenText();
+  // The menu fits in 60 by 20: nothing is cut off, so nothing is noted.
+  ASSERT_TRUE(tmux.waitForText("S) Save and Quit")) << tmux.screenText();
+  EXPECT_EQ(tmux.screenText().find("VARNO needs"), std::string::npos) << tmux.screenText();
   keys({"d"}, "■ A2");
+  ASSERT_TRUE(tmux.waitForText("VARNO needs 80x25")) << tmux.screenText();
   std::vector<std::string> small = tmux.rows();
   auto [column, row] = tmux.cursor();
   EXPECT_LE(column, 60);

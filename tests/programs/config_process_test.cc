@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -108,6 +109,10 @@ class Child {
       slave = in[0];
       keys_ = in[1];
     }
+    if (terminal) tcgetattr(keys_, &modesAtStart_);
+    int errors[2] = {-1, -1};
+    if (!terminal && pipe2(errors, O_CLOEXEC) != 0) return;
+    errors_ = errors[0];
     std::string program = bbs::programPath("varnocfg");
     pid_ = fork();
     if (pid_ == 0) {
@@ -122,7 +127,7 @@ class Child {
         int null = open("/dev/null", O_WRONLY);
         dup2(slave, 0);
         dup2(null, 1);
-        dup2(null, 2);
+        dup2(errors[1], 2);
       }
       signal(SIGPIPE, SIG_DFL);
       if (chdir(directory.c_str()) != 0) _exit(126);
@@ -131,9 +136,11 @@ class Child {
       _exit(127);
     }
     if (slave >= 0) close(slave);
+    if (errors[1] >= 0) close(errors[1]);
   }
   ~Child() {
     closeKeys();
+    if (errors_ >= 0) close(errors_);
     if (pid_ > 0 && status_ < 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -145,6 +152,41 @@ class Child {
   void closeKeys() {
     if (keys_ >= 0) close(keys_);
     keys_ = -1;
+  }
+
+  // The handshake before a signal: true once the program has its handler
+  // for it (the kernel's list of caught signals says so), false after
+  // milliseconds. Until then the signal would end it by its default action.
+  bool waitUntilItCatches(int signal, int milliseconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+      std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+      std::string line;
+      while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        if ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < deadline);
+    return false;
+  }
+
+  // What the program wrote on standard error (a pipe, with keys from a
+  // pipe), once it ended.
+  std::string errors() {
+    std::string text;
+    char block[4096];
+    ssize_t n;
+    while (errors_ >= 0 && (n = read(errors_, block, sizeof block)) > 0) text.append(block, static_cast<size_t>(n));
+    return text;
+  }
+  const std::string& output() const { return output_; }
+  // The terminal's modes now against those before the program started.
+  bool modesAsAtStart() const {
+    termios now;
+    if (keys_ < 0 || tcgetattr(keys_, &now) != 0) return false;
+    return now.c_iflag == modesAtStart_.c_iflag && now.c_oflag == modesAtStart_.c_oflag &&
+           now.c_lflag == modesAtStart_.c_lflag && now.c_cflag == modesAtStart_.c_cflag;
   }
 
   // Reads what the terminal shows until `text` appears or time runs out.
@@ -171,6 +213,8 @@ class Child {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        // What the terminal still holds of the program's last output.
+        if (!slaveName_.empty() && keys_ >= 0) waitForOutput("\x01never\x01", 50);
         return status_;
       }
       if (!slaveName_.empty() && keys_ >= 0) waitForOutput("\x01never\x01", 10);
@@ -182,6 +226,8 @@ class Child {
  private:
   pid_t pid_ = -1;
   int keys_ = -1;
+  int errors_ = -1;
+  termios modesAtStart_ = {};
   int status_ = -1;
   std::string slaveName_;
   std::string output_;
@@ -189,6 +235,10 @@ class Child {
 
 // Signals and hang-ups while the program waits for a key: it is gone within
 // a second with 128 + the signal's number, and VARNO.CFG stays as it was.
+// The signal's default action would give the same status, so the test also
+// looks for what only the program's own end does: its error line (on the
+// terminal below the menu, or on standard error) and the terminal's modes
+// put back.
 TEST_F(ConfigProcessTest, SignalsAndHangUpWhileWaitingForAKey) {
   struct Case {
     const char* name;
@@ -209,7 +259,9 @@ TEST_F(ConfigProcessTest, SignalsAndHangUpWhileWaitingForAKey) {
     if (c.terminal) {
       EXPECT_TRUE(child.waitForOutput("Quit", 5000)) << c.name;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // now in readKey
+    if (c.signal) {
+      ASSERT_TRUE(child.waitUntilItCatches(c.signal, 5000)) << c.name;
+    }
     auto sent = Clock::now();
     if (c.signal) {
       kill(child.pid(), c.signal);
@@ -221,6 +273,15 @@ TEST_F(ConfigProcessTest, SignalsAndHangUpWhileWaitingForAKey) {
     EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(1000)) << c.name;
     EXPECT_EQ(bbs.read("VARNO.CFG"), kOldConfig) << c.name;
     EXPECT_EQ(bbs.list(), std::vector<std::string>{"VARNO.CFG"}) << c.name;
+    if (!c.signal) continue;  // a terminal that is gone shows nothing
+    const std::string line = "varnocfg: error " + std::to_string(c.exitStatus) + " (stopped by a signal)";
+    if (c.terminal) {
+      // On the row below the menu's last one, not where the cursor was.
+      EXPECT_NE(child.output().find(";1H\r\n" + line + "\r\n"), std::string::npos) << c.name;
+      EXPECT_TRUE(child.modesAsAtStart()) << c.name << ": the terminal's modes were not put back";
+    } else {
+      EXPECT_EQ(child.errors(), line + "\n") << c.name;
+    }
   }
 }
 

@@ -85,6 +85,31 @@ TEST(FrameClock, SendNowReturnsAfterAFrameThatCarriesTheChange) {
   }
 }
 
+// The program goes on while a frame is out: a change it posts then is not
+// in that frame (the frame took its copy before), so it needs one more.
+TEST(FrameClock, AChangePostedWhileAFrameIsSentGoesOutInTheNextOne) {
+  Frames frames;
+  std::atomic<bool> sending{false}, letGo{false};
+  FrameClock clock([&](bool) {
+    int seen = frames.changes;
+    if (frames.sent == 0) {  // the first frame waits for the test's change
+      sending = true;
+      while (!letGo) std::this_thread::sleep_for(1ms);
+    }
+    frames.carried = seen;
+    ++frames.sent;
+  });
+  ASSERT_TRUE(clock.start());
+  frames.changes = 1;
+  clock.post();
+  ASSERT_TRUE(eventually([&] { return sending.load(); }));
+  frames.changes = 2;
+  clock.post();
+  letGo = true;
+  EXPECT_TRUE(eventually([&] { return frames.carried == 2; })) << "the change posted during the frame was lost";
+  EXPECT_EQ(frames.sent, 2);
+}
+
 TEST(FrameClock, ASizeChangeAsksForAFrameDrawnAfresh) {
   Frames frames;
   SignalWatch signals;

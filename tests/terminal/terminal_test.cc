@@ -34,7 +34,8 @@ struct ChildResult {
   std::string err;
   std::string reports;  // what the child wrote to fd 3
   std::chrono::milliseconds took{0};
-  termios modes = {};  // a pseudo-terminal's modes once the child ended
+  termios modesAtStart = {};  // a pseudo-terminal's modes before the child
+  termios modes = {};         // and once the child ended
 };
 
 std::string readAll(int fd) {
@@ -52,14 +53,49 @@ void report(const std::string& text) { [[maybe_unused]] ssize_t n = write(3, tex
 
 int statusOf(int wait) { return WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait); }
 
+// Reads fd until what came holds text or the time is up; what came.
+std::string readUntil(int fd, const std::string& text, std::chrono::milliseconds timeout) {
+  std::string seen;
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 20) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return seen;
+}
+
+// The parent's side of a running child.
+struct ChildLink {
+  pid_t pid;
+  int master;          // the pseudo-terminal's master side, or -1
+  int reports;         // the read end of the child's fd 3
+  std::string reported = {};  // read from it so far
+
+  // The handshake: waits until the child has reported text, so the parent
+  // acts when the child is ready, however slow the machine.
+  bool waitForReport(const std::string& text) {
+    if (reported.find(text) == std::string::npos) reported += readUntil(reports, text, 10s);
+    return reported.find(text) != std::string::npos;
+  }
+};
+
 // How the child's standard input and output are connected.
 struct ChildSetup {
   std::string input;        // written to a stdin pipe
   bool closeInput = true;   // then the pipe ends (else it stays open)
   bool pty = false;         // stdin and stdout are a pseudo-terminal instead
   winsize size = {};        // the pseudo-terminal's size, when not 0 by 0
-  std::function<void(pid_t, int* master)> meanwhile;  // the parent's part
+  bool errorsToTerminal = false;  // standard error is the terminal too
+  std::function<void(ChildLink&)> meanwhile;  // the parent's part
 };
+
+// A child that hangs is ended by this alarm, and the test fails on its
+// status instead of waiting for ctest's timeout.
+constexpr unsigned kChildAlarmSeconds = 20;
 
 ChildResult runChild(const ChildSetup& setup, const std::function<int()>& body) {
   int in[2], out[2], err[2], rep[2];
@@ -73,20 +109,24 @@ ChildResult runChild(const ChildSetup& setup, const std::function<int()>& body) 
     slave = ptsname(master);
     if (setup.size.ws_row != 0) ioctl(master, TIOCSWINSZ, &setup.size);
   }
+  ChildResult result;
+  if (master >= 0) tcgetattr(master, &result.modesAtStart);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
+    alarm(kChildAlarmSeconds);
     setenv("TERM", "xterm-256color", 1);
     if (setup.pty) {
       setsid();  // the pty becomes the controlling terminal: hang-ups reach us
       int fd = open(slave.c_str(), O_RDWR);
       dup2(fd, 0);
       dup2(fd, 1);
+      dup2(setup.errorsToTerminal ? fd : err[1], 2);
     } else {
       dup2(in[0], 0);
       dup2(out[1], 1);
+      dup2(err[1], 2);
     }
-    dup2(err[1], 2);
     dup2(rep[1], 3);
     for (int* p : {in, out, err, rep}) {
       for (int i : {0, 1}) {
@@ -101,12 +141,13 @@ ChildResult runChild(const ChildSetup& setup, const std::function<int()>& body) 
     EXPECT_EQ(write(in[1], setup.input.data(), setup.input.size()), ssize_t(setup.input.size()));
   }
   if (setup.closeInput) close(in[1]);
-  if (setup.meanwhile) setup.meanwhile(pid, &master);
-  ChildResult result;
+  ChildLink link{pid, master, rep[0]};
+  if (setup.meanwhile) setup.meanwhile(link);
+  master = link.master;
   result.out = setup.pty ? (master >= 0 ? readAll(master) : "") : readAll(out[0]);
   if (master >= 0) tcgetattr(master, &result.modes);
   result.err = readAll(err[0]);
-  result.reports = readAll(rep[0]);
+  result.reports = link.reported + readAll(rep[0]);
   int wait = 0;
   waitpid(pid, &wait, 0);
   result.status = statusOf(wait);
@@ -115,21 +156,6 @@ ChildResult runChild(const ChildSetup& setup, const std::function<int()>& body) 
   close(out[0]), close(err[0]), close(rep[0]);
   if (master >= 0) close(master);
   return result;
-}
-
-// Reads a pseudo-terminal's output until it holds text; what came so far.
-std::string readUntil(int master, const std::string& text, std::chrono::milliseconds timeout) {
-  std::string seen;
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
-    pollfd ready = {master, POLLIN, 0};
-    if (poll(&ready, 1, 20) <= 0) continue;
-    char buffer[4096];
-    ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-  return seen;
 }
 
 // The farthest row and column that any cursor move in bytes goes to.
@@ -202,12 +228,18 @@ TEST(TerminalPipeKeys, BytesAreTheKeysAsTheyAreThenEndOfInput) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A stop signal while the program waits for a key: the wait ends at once
+// with kKeyStop, and the program goes on to its end, where the terminal's
+// modes go back and its error line is written. The signal's default action
+// would end it with the same status, so the test also looks for what only
+// the program's own end does.
 struct StopCase {
   int signal;
   int status;
+  bool pty;  // keys from a pseudo-terminal in raw mode, else from a pipe
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << "signal " << c.signal; }
+void PrintTo(const StopCase& c, std::ostream* out) { *out << "signal " << c.signal << (c.pty ? " pty" : " pipe"); }
 
 class TerminalStop : public ::testing::TestWithParam<StopCase> {};
 
@@ -215,37 +247,53 @@ TEST_P(TerminalStop, SignalEndsTheWaitForAKeyAtOnce) {
   const StopCase c = GetParam();
   ChildSetup setup;
   setup.closeInput = false;
-  setup.meanwhile = [&](pid_t pid, int*) {
-    std::this_thread::sleep_for(200ms);
-    kill(pid, c.signal);
+  setup.pty = c.pty;
+  std::chrono::steady_clock::time_point sent;
+  setup.meanwhile = [&](ChildLink& child) {
+    ASSERT_TRUE(child.waitForReport("waiting"));
+    sent = std::chrono::steady_clock::now();
+    kill(child.pid, c.signal);
   };
   ChildResult r = runChild(setup, [&] {
     auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
+    report("waiting ");
     int key = terminal->nextKey();
     int again = terminal->nextKey();
     if (key != kKeyStop || again != kKeyStop || terminal->pendingSignal() != c.signal) return 200;
+    terminal->finish(Screen(), "stopped by " + std::to_string(c.signal));
+    report("ended");
     return terminal->stopStatus();
   });
   EXPECT_EQ(r.status, c.status);
-  EXPECT_LT(r.took, 1200ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 1200ms);
+  EXPECT_EQ(r.reports, "waiting ended");
+  EXPECT_EQ(r.err, "stopped by " + std::to_string(c.signal) + "\n");
+  if (c.pty) {
+    EXPECT_TRUE(sameModes(r.modesAtStart, r.modes)) << "the terminal's modes were not put back";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalStop,
-                         ::testing::Values(StopCase{SIGTERM, 143}, StopCase{SIGINT, 130}, StopCase{SIGHUP, 129}),
-                         [](const auto& info) { return std::to_string(info.param.signal); });
+                         ::testing::Values(StopCase{SIGTERM, 143, false}, StopCase{SIGINT, 130, false},
+                                           StopCase{SIGHUP, 129, false}, StopCase{SIGTERM, 143, true},
+                                           StopCase{SIGHUP, 129, true}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.signal) + (info.param.pty ? "Pty" : "Pipe");
+                         });
 
 TEST(TerminalPty, RawKeysDecodedAndModesRestored) {
   ChildSetup setup;
   setup.pty = true;
-  setup.meanwhile = [](pid_t, int* master) {
-    std::this_thread::sleep_for(100ms);
+  setup.meanwhile = [](ChildLink& child) {
+    ASSERT_TRUE(child.waitForReport("raw "));
     const char keys[] = "\x1b[Ax\x03\x7f\r\x1b[6~\x1b";
-    ASSERT_EQ(write(*master, keys, sizeof keys - 1), ssize_t(sizeof keys - 1));
+    ASSERT_EQ(write(child.master, keys, sizeof keys - 1), ssize_t(sizeof keys - 1));
   };
   ChildResult r = runChild(setup, [] {
     termios before;
     if (tcgetattr(0, &before) != 0) return 10;
     auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
+    report("raw ");
     termios raw;
     tcgetattr(0, &raw);
     if (raw.c_lflag & (ECHO | ICANON | ISIG)) return 11;
@@ -258,21 +306,22 @@ TEST(TerminalPty, RawKeysDecodedAndModesRestored) {
     return sameModes(before, after) ? 0 : 13;
   });
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.reports, "0 72 120 3 8 13 0 81 27 ");
+  EXPECT_EQ(r.reports, "raw 0 72 120 3 8 13 0 81 27 ");
 }
 
 TEST(TerminalPty, HangUpStopsAsSighupAndNeverSpins) {
   ChildSetup setup;
   setup.pty = true;
-  setup.meanwhile = [](pid_t, int* master) {
-    std::this_thread::sleep_for(200ms);
-    close(*master);  // the terminal goes away
-    *master = -1;
+  setup.meanwhile = [](ChildLink& child) {
+    ASSERT_TRUE(child.waitForReport("waiting"));
+    close(child.master);  // the terminal goes away
+    child.master = -1;
   };
   ChildResult r = runChild(setup, [] {
     auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     Console console(terminal.get(), terminal.get());
     console.screen().write("Waiting");
+    report("waiting");
     int key = console.readKey();
     console.screen().write("more");
     console.flush();
@@ -318,12 +367,13 @@ TEST(TerminalPty, DrawsBeepsOnceAndPutsTheErrorBelowTheLastRow) {
 TEST(TerminalPty, SizeChangeRedrawsTheScreenWhileWaitingForAKey) {
   ChildSetup setup;
   setup.pty = true;
-  setup.meanwhile = [](pid_t, int* master) {
-    std::this_thread::sleep_for(150ms);
+  std::string first, redrawn;
+  setup.meanwhile = [&](ChildLink& child) {
+    first = readUntil(child.master, "\x1b[2JHello", 10s);
     winsize size = {30, 100, 0, 0};
-    ioctl(*master, TIOCSWINSZ, &size);  // SIGWINCH to the child
-    std::this_thread::sleep_for(150ms);
-    ASSERT_EQ(write(*master, "q", 1), 1);
+    ioctl(child.master, TIOCSWINSZ, &size);  // SIGWINCH to the child
+    redrawn = readUntil(child.master, "\x1b[2JHello", 10s);
+    ASSERT_EQ(write(child.master, "q", 1), 1);
   };
   ChildResult r = runChild(setup, [] {
     auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
@@ -334,9 +384,8 @@ TEST(TerminalPty, SizeChangeRedrawsTheScreenWhileWaitingForAKey) {
     return key == 'q' ? 0 : 1;
   });
   EXPECT_EQ(r.status, 0);
-  size_t first = r.out.find("\x1b[2JHello");
-  ASSERT_NE(first, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\x1b[2JHello", first + 1), std::string::npos) << r.out;
+  EXPECT_NE(first.find("\x1b[2JHello"), std::string::npos) << first;
+  EXPECT_NE(redrawn.find("\x1b[2JHello"), std::string::npos) << redrawn;
 }
 
 // A 60 by 20 terminal (a phone's SSH client, a split pane) gets only the
@@ -347,12 +396,12 @@ TEST(TerminalPty, SmallTerminalGetsWhatFitsUntilItGrowsBack) {
   setup.pty = true;
   setup.size = {20, 60, 0, 0};
   std::string whileSmall, grown;
-  setup.meanwhile = [&](pid_t, int* master) {
-    whileSmall = readUntil(*master, "this terminal is 60x20", 5s);
+  setup.meanwhile = [&](ChildLink& child) {
+    whileSmall = readUntil(child.master, "this terminal is 60x20", 5s);
     winsize size = {25, 80, 0, 0};
-    ioctl(*master, TIOCSWINSZ, &size);  // SIGWINCH to the child
-    grown = readUntil(*master, "Bottom", 5s);
-    ASSERT_EQ(write(*master, "q", 1), 1);
+    ioctl(child.master, TIOCSWINSZ, &size);  // SIGWINCH to the child
+    grown = readUntil(child.master, "Bottom", 5s);
+    ASSERT_EQ(write(child.master, "q", 1), 1);
   };
   ChildResult r = runChild(setup, [] {
     auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
@@ -398,12 +447,16 @@ TEST(TerminalPty, CrashPutsTheTerminalModesBack) {
 
 // A terminal held by Ctrl-S takes no more output; a stop signal must still
 // end the program at once, not leave it blocked in its last frame, and the
-// descriptor it shares with the shell must stay blocking.
+// descriptor it shares with the shell must stay blocking. The end lets the
+// output go again, so the last frame and the error line below it arrive.
 TEST(TerminalPty, StopSignalEndsAtOnceOnATerminalThatTakesNoOutput) {
   ChildSetup setup;
   setup.pty = true;
+  setup.errorsToTerminal = true;
   std::chrono::milliseconds endedAfter{0};
-  setup.meanwhile = [&](pid_t pid, int* master) {
+  setup.meanwhile = [&](ChildLink& child) {
+    pid_t pid = child.pid;
+    int* master = &child.master;
     ASSERT_EQ(write(*master, "\x13", 1), 1);  // Ctrl-S
     std::this_thread::sleep_for(300ms);
     auto signalled = std::chrono::steady_clock::now();
@@ -425,12 +478,16 @@ TEST(TerminalPty, StopSignalEndsAtOnceOnATerminalThatTakesNoOutput) {
       console.screen().write(std::string(79, static_cast<char>('a' + i % 26)));
       console.flush();
     }
-    terminal->finish(console.screen(), "");
+    terminal->finish(console.screen(), "Ended by a signal");
     if (fcntl(1, F_GETFL) & O_NONBLOCK) return 10;
     return 128 + terminal->pendingSignal();
   });
   EXPECT_EQ(r.status, 143);
   EXPECT_LT(endedAfter, 1000ms);
+  // The row below the last one drawn: a move to column 1, then a line feed.
+  const std::string below = ";1H\r\nEnded by a signal\r\n";
+  ASSERT_GE(r.out.size(), below.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - below.size()), below) << "the end of the output is not the error line";
 }
 
 // Job control as a shell does it: the program runs in a foreground process
@@ -438,12 +495,15 @@ TEST(TerminalPty, StopSignalEndsAtOnceOnATerminalThatTakesNoOutput) {
 // stops it. While stopped the shell must find the terminal's own modes (a
 // Ctrl-Z puts them back; after SIGSTOP the shell sets its own). Continued
 // with fg the program reads raw keys again; continued with bg it must run
-// on and end without touching the shell's terminal (which would stop it).
+// on without touching the shell's terminal (which would stop it), and when
+// fg later gives it the terminal, without a signal as bash does for a job
+// that runs, it takes its raw keys back.
 struct SuspendCase {
   const char* name;
   int stop;
   bool shellSetsModes;
   bool background;
+  bool thenForeground;  // after the bg, the terminal is given back
   const char* reports;
 };
 
@@ -455,11 +515,28 @@ std::string modesReport(int fd) {
   return std::string(modes.c_lflag & ICANON ? "cooked" : "raw") + (modes.c_lflag & ECHO ? " echo" : "");
 }
 
+// The terminal's modes once they read `wanted`, or as they are after ten
+// seconds.
+std::string modesOnceThey(const std::string& wanted) {
+  for (int i = 0; i < 1000 && modesReport(0) != wanted; ++i) std::this_thread::sleep_for(10ms);
+  return modesReport(0);
+}
+
+// The terminal's modes once they change from what they are, or after a
+// while in which they did not: a check that nothing happens, never a head
+// start (a slow program only makes it pass without proof).
+std::string modesUnlessTheyChange() {
+  std::string now = modesReport(0);
+  for (int i = 0; i < 20 && modesReport(0) == now; ++i) std::this_thread::sleep_for(10ms);
+  return modesReport(0);
+}
+
 // Runs program as a job of a shell that the caller plays: in a process
 // group of its own, in the terminal's foreground or not.
 pid_t startJob(bool foreground, const std::function<int()>& program) {
   pid_t pid = fork();
   if (pid != 0) return pid;
+  alarm(kChildAlarmSeconds);
   setpgid(0, 0);
   if (foreground) tcsetpgrp(0, getpgrp());
   signal(SIGTTOU, SIG_DFL);
@@ -472,6 +549,11 @@ TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
   const SuspendCase c = GetParam();
   ChildSetup setup;
   setup.pty = true;
+  setup.meanwhile = [&](ChildLink& shell) {
+    if (!c.background) return;
+    ASSERT_TRUE(shell.waitForReport("typing"));
+    ASSERT_EQ(write(shell.master, "x\n", 2), 2);
+  };
   ChildResult r = runChild(setup, [&] {
     signal(SIGTTOU, SIG_IGN);  // the "shell" sets modes from the background
     termios start;
@@ -484,8 +566,7 @@ TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
       terminal->finish(console.screen(), "");
       return terminal->stopStatus();
     });
-    std::this_thread::sleep_for(150ms);
-    if (modesReport(0) != "raw") return 11;
+    if (modesOnceThey("raw") != "raw") return 11;
     kill(program, c.stop);
     int wait = 0;
     if (waitpid(program, &wait, WUNTRACED) != program || !WIFSTOPPED(wait)) return 12;
@@ -493,8 +574,22 @@ TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
     report(modesReport(0) + ", ");
     if (c.background) tcsetpgrp(0, getpgrp());
     kill(program, SIGCONT);
-    std::this_thread::sleep_for(150ms);
-    report(modesReport(0) + ", ");
+    report((c.background ? modesUnlessTheyChange() : modesOnceThey("raw")) + ", ");
+    if (c.background) {
+      // A key typed at the shell is the shell's: the program in the
+      // background must neither take it nor be stopped trying (SIGTTIN).
+      report("typing, ");
+      pollfd typing = {0, POLLIN, 0};
+      if (poll(&typing, 1, 10000) != 1) return 13;
+      std::this_thread::sleep_for(100ms);  // the program's chance to take it
+      char typed[16] = {};
+      if (read(0, typed, sizeof typed - 1) <= 0) return 14;
+      report("the shell read " + std::string(typed, 1) + ", ");
+    }
+    if (c.thenForeground) {
+      tcsetpgrp(0, program);
+      report(modesOnceThey("raw") + ", ");
+    }
     kill(program, SIGTERM);
     waitpid(program, &wait, WUNTRACED);
     if (WIFSTOPPED(wait)) {
@@ -511,14 +606,19 @@ TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
   EXPECT_EQ(r.reports, c.reports);
 }
 
-INSTANTIATE_TEST_SUITE_P(JobControl, TerminalSuspend,
-                         ::testing::Values(SuspendCase{"CtrlZThenFg", SIGTSTP, false, false, "cooked echo, raw, restored"},
-                                           SuspendCase{"StopThenFg", SIGSTOP, true, false, "cooked echo, raw, restored"},
-                                           SuspendCase{"CtrlZThenBg", SIGTSTP, false, true,
-                                                       "cooked echo, cooked echo, restored"},
-                                           SuspendCase{"StopThenBg", SIGSTOP, true, true,
-                                                       "cooked echo, cooked echo, restored"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    JobControl, TerminalSuspend,
+    ::testing::Values(SuspendCase{"CtrlZThenFg", SIGTSTP, false, false, false, "cooked echo, raw, restored"},
+                      SuspendCase{"StopThenFg", SIGSTOP, true, false, false, "cooked echo, raw, restored"},
+                      SuspendCase{"CtrlZThenBg", SIGTSTP, false, true, false,
+                                  "cooked echo, cooked echo, typing, the shell read x, restored"},
+                      SuspendCase{"StopThenBg", SIGSTOP, true, true, false,
+                                  "cooked echo, cooked echo, typing, the shell read x, restored"},
+                      SuspendCase{"CtrlZThenBgThenFg", SIGTSTP, false, true, true,
+                                  "cooked echo, cooked echo, typing, the shell read x, raw, restored"},
+                      SuspendCase{"StopThenBgThenFg", SIGSTOP, true, true, true,
+                                  "cooked echo, cooked echo, typing, the shell read x, raw, restored"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // `varno &`: the generator must run to its end in the background, its
 // screen going out as a background job's output does, not stop for the
