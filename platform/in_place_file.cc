@@ -79,7 +79,7 @@ Status ReplacementFile::openInPlace() {
 // lock go.
 Status ReplacementFile::commitInPlace() {
   int directory = target_.directory.handle();
-  int err = writeJournal(directory, target_.name, target_.old, oldBytes_);
+  int err = writeJournal(directory, target_.name, target_.old, oldBytes_, buffer_);
   bool journal = err == 0;
   if (!journal && err != EACCES && err != EPERM && err != EROFS) {
     abandon();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,10 +14,23 @@ namespace {
 constexpr std::string_view kHeader = "VARNO journal\n";
 constexpr std::string_view kTrailer = "\nend of journal\n";
 
-std::string journalBytes(const struct stat& file, std::string_view oldBytes) {
-  char numbers[80];
-  std::snprintf(numbers, sizeof numbers, "%llu %llu %zu\n", static_cast<unsigned long long>(file.st_dev),
-                static_cast<unsigned long long>(file.st_ino), oldBytes.size());
+// FNV-1a over the bytes: enough to tell the new bytes from any other
+// content the file can be left with.
+uint64_t hashOf(std::string_view bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+  return hash;
+}
+
+struct Header {
+  unsigned long long device = 0, inode = 0, newSize = 0, newHash = 0;
+};
+
+std::string journalBytes(const struct stat& file, std::string_view oldBytes, std::string_view newBytes) {
+  char numbers[128];
+  std::snprintf(numbers, sizeof numbers, "%llu %llu %zu %zu %llu\n", static_cast<unsigned long long>(file.st_dev),
+                static_cast<unsigned long long>(file.st_ino), oldBytes.size(), newBytes.size(),
+                static_cast<unsigned long long>(hashOf(newBytes)));
   std::string bytes(kHeader);
   bytes += numbers;
   bytes += oldBytes;
@@ -58,21 +72,35 @@ int syncDirectory(int directory) {
   return err == EINVAL || err == EROFS ? 0 : err;
 }
 
-// The old bytes of a whole journal of the file, or false.
-bool oldBytesOf(std::string_view journal, const struct stat& file, std::string* oldBytes) {
+// The old bytes of a whole journal of the file, and what it says of the
+// new ones; false for one that is not whole or not the file's.
+bool readJournal(std::string_view journal, const struct stat& file, std::string* oldBytes, Header* header) {
   if (!journal.starts_with(kHeader) || !journal.ends_with(kTrailer)) return false;
   journal.remove_prefix(kHeader.size());
   journal.remove_suffix(kTrailer.size());
   size_t lineEnd = journal.find('\n');
   if (lineEnd == std::string_view::npos) return false;
-  unsigned long long device, inode;
-  size_t size;
+  size_t oldSize;
   std::string numbers(journal.substr(0, lineEnd));
-  if (std::sscanf(numbers.c_str(), "%llu %llu %zu", &device, &inode, &size) != 3) return false;
+  if (std::sscanf(numbers.c_str(), "%llu %llu %zu %llu %llu", &header->device, &header->inode, &oldSize,
+                  &header->newSize, &header->newHash) != 5) {
+    return false;
+  }
   journal.remove_prefix(lineEnd + 1);
-  if (device != file.st_dev || inode != file.st_ino || size != journal.size()) return false;
+  if (header->device != file.st_dev || header->inode != file.st_ino || oldSize != journal.size()) return false;
   oldBytes->assign(journal);
   return true;
+}
+
+// Whether the file already holds the bytes the journal's rewrite wrote.
+bool holdsNewBytes(int directory, const std::string& name, const Header& header) {
+  FileSystem& files = fileSystem();
+  int handle;
+  if (files.openAt(directory, name, OpenFor::reading, false, &handle) != 0) return false;
+  std::string bytes;
+  int err = readAll(handle, &bytes);
+  files.close(handle);
+  return err == 0 && bytes.size() == header.newSize && hashOf(bytes) == header.newHash;
 }
 
 // The file's bytes replaced by bytes and synced, under its lock.
@@ -103,14 +131,15 @@ int putBack(int directory, const std::string& name, const struct stat& file, std
 
 std::string journalName(const std::string& name) { return name + "-journal"; }
 
-int writeJournal(int directory, const std::string& name, const struct stat& file, std::string_view oldBytes) {
+int writeJournal(int directory, const std::string& name, const struct stat& file, std::string_view oldBytes,
+                 std::string_view newBytes) {
   FileSystem& files = fileSystem();
   std::string journal = journalName(name);
   files.removeAt(directory, journal);  // one left by a run that never began its rewrite
   int handle;
   int err = files.openAt(directory, journal, OpenFor::newNamed, false, &handle);
   if (err != 0) return err;
-  err = writeAll(handle, journalBytes(file, oldBytes));
+  err = writeAll(handle, journalBytes(file, oldBytes, newBytes));
   if (err == 0) err = files.sync(handle);
   int closed = files.close(handle);
   if (err == 0) err = closed;
@@ -144,6 +173,10 @@ int recoverFromJournal(int directory, const std::string& name) {
   files.close(handle);
   if (err != 0) return err;
   std::string oldBytes;
-  if (oldBytesOf(bytes, file, &oldBytes) && (err = putBack(directory, name, file, oldBytes)) != 0) return err;
+  Header header;
+  if (readJournal(bytes, file, &oldBytes, &header) && !holdsNewBytes(directory, name, header) &&
+      (err = putBack(directory, name, file, oldBytes)) != 0) {
+    return err;
+  }
   return files.removeAt(directory, journal);
 }

@@ -1,0 +1,311 @@
+// Every file-system call of a program's run fails once, in turn, with each
+// error that call can give, and the program is killed once at every call:
+// after each run the file it writes holds its old bytes or its new ones,
+// whole; status 0 comes only with the new ones; a failure ends with one of
+// the documented statuses; every other file of the board stays as it was,
+// and nothing is left behind that the next run does not clear. The runs are
+// the programs' own, in this process (a kill in a forked child), with the
+// calls counted and failed through the platform's seam.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/bulletin_view.h"
+#include "board/warnings.h"
+#include "config/program.h"
+#include "console/console.h"
+#include "generator/run.h"
+#include "platform/replacement_file.h"
+#include "platform/text_file.h"
+#include "tests/helpers/board_bytes.h"
+#include "tests/helpers/scripted_keys.h"
+#include "tests/helpers/temp_dir.h"
+#include "tests/helpers/watched_file_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bbs::Call;
+using bbs::CallSeen;
+
+// What a run ended with: its status, and whether a failure was one the
+// program answers on its screen and goes on from (the generator's missing
+// VARNO.CFG, the configuration program's INVALID PATH!): then status 0 may
+// come with the old bytes.
+struct Ending {
+  Status status;
+  bool answeredOnScreen = false;
+};
+
+struct Scenario {
+  const char* name;
+  std::function<void(const bbs::TempDir&)> setup;  // beside the common board
+  std::function<Ending()> run;                     // in the board's directory
+  std::vector<std::string> written;  // the names of the file the run replaces
+  // The written file's directory may not be written: no journal can be
+  // kept, and a kill in the rewrite may leave the first part of the new
+  // bytes (docs/reliability.md).
+  bool directoryReadOnly = false;
+};
+
+void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
+
+const std::vector<std::string> kSelected = {"FIRST", "LAST"};
+
+void writeBoard(const bbs::TempDir& dir) {
+  dir.write("DATA/FBASES.DAT", bbs::areaRecord("|10First", "FIRST") + bbs::areaRecord("Last", "LAST"));
+  dir.write("DATA/FIRST.DIR", bbs::dirRecord("DOOM.ZIP", 500) + bbs::dirRecord("PKZIP.EXE", 40000));
+  dir.write("DATA/LAST.DIR", bbs::dirRecord("TETRIS.ZIP", 12));
+  dir.write("DATA/SHOW.ASC", "|10the bulletin to show\r\n");
+  dir.write("MISC/VARNO.ASC", "%CL yesterday's bulletin\r\n");
+  dir.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", kSelected));
+}
+
+Ending runGenerator() {
+  Console console;
+  Warnings warnings;
+  Status status = run(console, nullptr, kConfigFileName, &warnings);
+  return {status, warnings.configMissingIn.has_value()};
+}
+
+// The script's keys, and whether the screen said INVALID PATH! before one.
+class WatchedKeys : public KeySource {
+ public:
+  explicit WatchedKeys(std::string keys) : keys_(std::move(keys)) {}
+  int nextKey() override {
+    for (int row = 1; console && row <= 25; ++row) {
+      invalidPath = invalidPath || console->screen().rowText(row).find("INVALID PATH!") != std::string::npos;
+    }
+    return keys_.nextKey();
+  }
+  int stopStatus() const override { return keys_.stopStatus(); }
+  Console* console = nullptr;
+  bool invalidPath = false;
+
+ private:
+  ScriptedKeys keys_;
+};
+
+Ending runConfig(const std::string& keys) {
+  WatchedKeys source(keys);
+  Console console(&source);
+  source.console = &console;
+  ConfigResult result = runConfigProgram(console);
+  return {result.error ? *result.error : Status{result.exitStatus, "", ""}, source.invalidPath};
+}
+
+Ending runViewer() {
+  std::string text;
+  Status status = readTextFile("DATA\\SHOW.ASC", &text);
+  if (!status.ok()) return {status};
+  std::vector<ViewLine> lines = layoutBulletin(text);
+  return {replaceFile("MISC\\VIEW.HTM", renderHtml(lines, bulletinTitle(lines)))};
+}
+
+void hardLink(const bbs::TempDir& dir, const char* from, const char* to) {
+  fs::create_hard_link(dir / from, dir / to);
+}
+
+const Scenario kScenarios[] = {
+    {"Generator", nullptr, runGenerator, {"MISC/VARNO.ASC"}},
+    {"GeneratorHardLinkedBulletin", [](auto& d) { hardLink(d, "MISC/VARNO.ASC", "MISC/OTHER.ASC"); },
+     runGenerator, {"MISC/VARNO.ASC", "MISC/OTHER.ASC"}},
+    {"GeneratorLinkedBulletin", [](auto& d) {
+       d.write("TEXT/BULLETIN.ASC", d.read("MISC/VARNO.ASC"));
+       fs::remove(d / "MISC/VARNO.ASC");
+       fs::create_symlink("../TEXT/BULLETIN.ASC", d / "MISC/VARNO.ASC");
+     }, runGenerator, {"TEXT/BULLETIN.ASC"}},
+    {"GeneratorReadOnlyDirectory", nullptr, runGenerator, {"MISC/VARNO.ASC"}, true},
+    {"ConfigNumberThenSave", nullptr, [] { return runConfig("C7\rS"); }, {"VARNO.CFG"}},
+    {"ConfigAreasInsertEscSave",
+     [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"FIRST"})); },
+     [] { return runConfig("D" + pc::kDown + pc::kInsert + "\x1bS"); }, {"VARNO.CFG"}},
+    {"ConfigSaveHardLinked", [](auto& d) { hardLink(d, "VARNO.CFG", "SAVED.CFG"); },
+     [] { return runConfig("C7\rS"); }, {"VARNO.CFG", "SAVED.CFG"}},
+    {"ViewerOutput", [](auto& d) { d.write("MISC/VIEW.HTM", "yesterday's page"); }, runViewer, {"MISC/VIEW.HTM"}},
+};
+
+// The errors each call can give; EINTR must change nothing.
+std::vector<int> errorsOf(const CallSeen& call) {
+  switch (call.call) {
+    case Call::openAt:
+      if (call.what == OpenFor::newUnnamed || call.what == OpenFor::newNamed) return {EIO, EACCES, EMFILE, ENOSPC};
+      return {EIO, EACCES, EMFILE};
+    case Call::read: case Call::readAt: return {EIO, EINTR};
+    case Call::write: case Call::writeAt: return {ENOSPC, EIO, EFBIG, EINTR};
+    case Call::lock: return {EINTR, ENOLCK};
+    case Call::tryLock: return {EWOULDBLOCK};
+    case Call::mayAccessAt: return {EACCES};
+    case Call::changeMode: case Call::changeOwner: return {EPERM};
+    case Call::linkUnnamed: case Call::renameAt: return {EIO, ENOSPC};
+    case Call::close: case Call::truncate: case Call::sync: case Call::status: case Call::statusAt:
+    case Call::readLinkAt: case Call::readNames: case Call::removeAt:
+      return {EIO};
+    default:
+      return {};  // the process's facts do not fail
+  }
+}
+
+// Every file of the board by its relative path: a file's bytes, a link's
+// text, or "directory".
+std::map<std::string, std::string> snapshot(const bbs::TempDir& dir) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(dir.path()); it != fs::recursive_directory_iterator(); ++it) {
+    std::string relative = it->path().lexically_relative(dir.path()).string();
+    if (it->is_symlink()) tree[relative] = "link:" + fs::read_symlink(it->path()).string();
+    else if (it->is_directory()) tree[relative] = "directory";
+    else tree[relative] = "file:" + bbs::readFile(it->path().string());
+  }
+  return tree;
+}
+
+class FaultSweep : public testing::TestWithParam<Scenario> {
+ protected:
+  // A fresh board, the process in it.
+  void makeBoard() {
+    board_ = std::make_unique<bbs::TempDir>();
+    writeBoard(*board_);
+    if (GetParam().setup) GetParam().setup(*board_);
+    readOnlyDirectory_ = fs::canonical(*board_ / GetParam().written[0]).parent_path().string();
+    before_ = snapshot(*board_);
+    oldBytes_ = board_->read(GetParam().written[0]);
+  }
+
+  // The seam as the scenario has it: the written file's directory refuses
+  // every change to its names, as one the user may not write does.
+  int refusal(const CallSeen& call) const {
+    if (!GetParam().directoryReadOnly) return 0;
+    bool namesChange = (call.call == Call::openAt && (call.what == OpenFor::newNamed || call.what == OpenFor::newUnnamed)) ||
+                       (call.call == Call::mayAccessAt && call.name == ".") || call.call == Call::linkUnnamed ||
+                       call.call == Call::renameAt || call.call == Call::removeAt;
+    return namesChange && bbs::pathOfHandle(call.handle) == readOnlyDirectory_ ? EACCES : 0;
+  }
+
+  Ending runWith(const bbs::WatchedFileSystem::Hook& hook) {
+    bbs::InDirectory here(board_->path());
+    bbs::WatchedFileSystem files([&](const CallSeen& call) {
+      if (int err = refusal(call)) return err;
+      return hook(call);
+    });
+    UsingFileSystem using_(files);
+    return GetParam().run();
+  }
+
+  // The clean run: the calls it makes, and the new bytes.
+  std::vector<CallSeen> cleanRun() {
+    makeBoard();
+    std::vector<CallSeen> calls;
+    Ending ending = runWith([&](const CallSeen& call) { return calls.push_back(call), 0; });
+    EXPECT_TRUE(ending.status.ok()) << ending.status.message("clean run");
+    newBytes_ = board_->read(GetParam().written[0]);
+    EXPECT_NE(newBytes_, oldBytes_);
+    return calls;
+  }
+
+  // The file written holds the old or the new bytes, whole, under every
+  // name; the rest of the board is as it was, but for new names that
+  // mayStay lets stay (what the failed call itself could not remove).
+  void expectOldOrNew(const std::string& what, const std::function<bool(const std::string&)>& mayStay = nullptr,
+                      bool mayBeShort = false) {
+    std::map<std::string, std::string> after = snapshot(*board_);
+    std::string now = board_->read(GetParam().written[0]);
+    bool shortNew = mayBeShort && newBytes_.starts_with(now);
+    EXPECT_TRUE(now == oldBytes_ || now == newBytes_ || shortNew) << what << ": " << now.size() << " bytes";
+    std::map<std::string, std::string> expected = before_;
+    for (const std::string& name : GetParam().written) {
+      EXPECT_EQ(board_->read(name), now) << what << ": " << name;
+      expected.erase(name);
+      after.erase(name);
+    }
+    for (auto it = after.begin(); it != after.end();) {
+      bool stays = !expected.count(it->first) && mayStay && mayStay(fs::path(it->first).filename().string());
+      it = stays ? after.erase(it) : std::next(it);
+    }
+    EXPECT_EQ(after, expected) << what << ": the board changed, or something was left behind";
+  }
+
+  std::unique_ptr<bbs::TempDir> board_;
+  std::string readOnlyDirectory_;
+  std::map<std::string, std::string> before_;
+  std::string oldBytes_, newBytes_;
+};
+
+const std::set<int> kDocumentedStatuses = {2, 3, 4, 5, 100, 101, 106};
+
+TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
+  std::vector<CallSeen> calls = cleanRun();
+  int runs = 0;
+  for (size_t at = 0; at < calls.size(); ++at) {
+    for (int err : errorsOf(calls[at])) {
+      makeBoard();
+      size_t seen = 0;
+      Ending ending = runWith([&](const CallSeen&) { return seen++ == at ? err : 0; });
+      std::string what = std::string("call ") + std::to_string(at) + " (" + bbs::callName(calls[at].call) + " " +
+                         calls[at].name + ") failing with " + std::strerror(err);
+      ++runs;
+      // A removal that fails leaves what it was to remove; the next run
+      // clears it.
+      std::string unremoved = calls[at].call == Call::removeAt ? calls[at].name : "";
+      expectOldOrNew(what, [&](const std::string& name) { return name == unremoved; });
+      std::string now = board_->read(GetParam().written[0]);
+      if (ending.status.ok()) {
+        EXPECT_TRUE(now == newBytes_ || ending.answeredOnScreen) << what << ": status 0 with the old bytes";
+      } else {
+        EXPECT_TRUE(kDocumentedStatuses.count(ending.status.code)) << what << ": status " << ending.status.code;
+      }
+      if (err == EINTR) {
+        EXPECT_TRUE(ending.status.ok() && now == newBytes_) << what;
+      }
+    }
+  }
+  std::cout << GetParam().name << ": " << calls.size() << " calls, " << runs << " runs with one failed\n";
+}
+
+TEST_P(FaultSweep, AKillAtAnyCallLeavesTheOldFileOrTheNew) {
+  std::vector<CallSeen> calls = cleanRun();
+  for (size_t at = 0; at < calls.size(); ++at) {
+    makeBoard();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      size_t seen = 0;
+      runWith([&](const CallSeen&) {
+        if (seen++ == at) _exit(137);
+        return 0;
+      });
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string what = std::string("killed at call ") + std::to_string(at) + " (" + bbs::callName(calls[at].call) +
+                       " " + calls[at].name + ")";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << what;
+    // What a reader finds once a run of either program has looked at the
+    // file; then the next run leaves the new bytes and nothing else.
+    { bbs::InDirectory here(board_->path()); recoverReplacement(GetParam().written[0]); }
+    expectOldOrNew(what, [](const std::string& name) { return name.find(".new-") != std::string::npos; },
+                   GetParam().directoryReadOnly);
+    Ending next = runWith([](const CallSeen&) { return 0; });
+    EXPECT_TRUE(next.status.ok()) << what << ": the next run: " << next.status.message("next");
+    expectOldOrNew(what + ", then the next run");
+    EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << what << ", then the next run";
+  }
+  std::cout << GetParam().name << ": " << calls.size() << " calls, killed at each\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
