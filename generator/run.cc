@@ -14,6 +14,7 @@
 #include "platform/path_walk.h"
 #include "platform/record_file.h"
 #include "board/records.h"
+#include "generator/areas_ahead.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"
 #include "generator/top_table.h"
@@ -134,26 +135,26 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
   if (status.ok()) status = areas.open(data, areasName, areasPath, kAreaRecordSize);
   if (!status.ok()) return status;
   progress.startProgress(static_cast<int>(config.selectedNames.size()));
-  RecordFile listing;
   // A data path of 40 characters has no room for the separator, and its
   // listings' names run on from its last name: those are walked in full.
   bool inData = config.dataPath.endsWith('\\') || config.dataPath.endsWith('/');
-  std::string listingName, listingPath;
   MatchedNames matchedNames{};
-  while (!areas.atEnd()) {
-    if (!(status = signalled(pendingSignal)).ok()) return status;
-    const uint8_t* record;
-    if (!(status = areas.next(&record)).ok()) return status;
-    AreaRecord area = AreaRecord::decode(record);
-    if (!isSelected(area, config, matchedNames)) continue;
-    listingName.assign(area.listName.view()).append(kListingExtension);
-    listingPath.assign(config.dataPath.view()).append(listingName);
-    status = inData ? listing.open(data, listingName, listingPath, kDirRecordSize)
-                    : listing.open(listingPath, kDirRecordSize);
-    if (!status.ok()) return status;
-    progress.showScanning(area.listName);
+  AreasAhead ahead(areas, data, std::string(config.dataPath.view()), inData,
+                   [&](const AreaRecord& area) { return isSelected(area, config, matchedNames); });
+  RecordFile listing;
+  std::string listingPath;
+  for (;;) {
+    AreasAhead::Step step = ahead.next();
+    for (uint32_t i = 0; i < step.recordsPassed; ++i) {
+      if (!(status = signalled(pendingSignal)).ok()) return status;
+    }
+    if (step.kind == AreasAhead::Step::kFailure) return step.failure;
+    if (step.kind == AreasAhead::Step::kEnd) break;
+    if (!(status = ahead.openListing(step, &listing, &listingPath)).ok()) return status;
+    progress.showScanning(step.area.listName);
     progress.advanceProgress();
-    if (!(status = offerListing(listing, area, table, pendingSignal)).ok()) return status;
+    if (!(status = offerListing(listing, step.area, table, pendingSignal)).ok()) return status;
+    if (listing.cameFromDevice()) ahead.readFromDevice();
   }
   warnings.unmatchedNames = unmatchedNames(config, matchedNames);
   return areas.close();

@@ -50,6 +50,12 @@ class FileSystem {
   virtual int readAt(int handle, void* buffer, size_t size, uint64_t offset, size_t* done) = 0;
   virtual int write(int handle, const void* bytes, size_t size, size_t* done) = 0;
   virtual int writeAt(int handle, const void* bytes, size_t size, uint64_t offset, size_t* done) = 0;
+  // A read that only takes what the page cache already holds: EAGAIN when
+  // the bytes would have to come from the device (a cold cache), at once.
+  virtual int readCached(int handle, void* buffer, size_t size, size_t* done) = 0;
+  // Asks the system to start reading the whole file into the page cache,
+  // without waiting for it.
+  virtual int willNeed(int handle) = 0;
   virtual int truncate(int handle, uint64_t size) = 0;
   virtual int sync(int handle) = 0;
 

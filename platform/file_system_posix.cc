@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,15 @@ class PosixFileSystem : public FileSystem {
   int writeAt(int handle, const void* bytes, size_t size, uint64_t offset, size_t* done) override {
     return moved(::pwrite(handle, bytes, size, static_cast<off_t>(offset)), done);
   }
+  // A file system that cannot tell (EOPNOTSUPP) has its reads taken as
+  // cached: then nothing is read ahead.
+  int readCached(int handle, void* buffer, size_t size, size_t* done) override {
+    iovec block{buffer, size};
+    ssize_t got = ::preadv2(handle, &block, 1, -1, RWF_NOWAIT);
+    if (got < 0 && errno == EOPNOTSUPP) return read(handle, buffer, size, done);
+    return moved(got, done);
+  }
+  int willNeed(int handle) override { return ::posix_fadvise(handle, 0, 0, POSIX_FADV_WILLNEED); }
   int truncate(int handle, uint64_t size) override {
     return errnoOr(::ftruncate(handle, static_cast<off_t>(size)));
   }

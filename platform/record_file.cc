@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/directory.h"
 #include "platform/file_system.h"
@@ -30,6 +31,8 @@ Status RecordFile::start(std::string_view dosPath, size_t recordSize) {
   recordSize_ = recordSize;
   position_ = length_ = 0;
   bufferStart_ = bufferEnd_ = 0;
+  firstRead_ = true;
+  cameFromDevice_ = false;
   hostPath_.clear();
   return closed;
 }
@@ -64,7 +67,41 @@ Status RecordFile::open(Directory& directory, std::string_view name, std::string
   return opened(status, info);
 }
 
-// Keeps the unread bytes and reads as much as fits behind them.
+Status RecordFile::open(FileAhead&& ahead, std::string_view dosPath, size_t recordSize) {
+  start(dosPath, recordSize);
+  fd_ = std::exchange(ahead.handle_, -1);
+  hostPath_ = std::move(ahead.hostPath_);
+  return opened(Status::success(), ahead.info_);
+}
+
+FileAhead::~FileAhead() {
+  if (handle_ >= 0) fileSystem().close(handle_);
+}
+
+FileAhead::FileAhead(FileAhead&& other) noexcept { *this = std::move(other); }
+
+FileAhead& FileAhead::operator=(FileAhead&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) fileSystem().close(handle_);
+    handle_ = std::exchange(other.handle_, -1);
+    info_ = other.info_;
+    hostPath_ = std::move(other.hostPath_);
+  }
+  return *this;
+}
+
+bool FileAhead::open(Directory& directory, std::string_view name, std::string_view dosPath) {
+  PathWalk walk(dosPath, directory.checksLinks());
+  return walk.openFile(directory.handle(), name, OpenFor::reading, &handle_, &info_, &hostPath_).ok();
+}
+
+void FileAhead::readAhead() {
+  if (handle_ >= 0) fileSystem().willNeed(handle_);
+}
+
+// Keeps the unread bytes and reads as much as fits behind them. The first
+// read of a file takes only what the page cache holds, to learn whether the
+// file comes from the device.
 Status RecordFile::fill() {
   size_t held = bufferEnd_ - bufferStart_;
   if (held > 0 && bufferStart_ > 0) std::memmove(buffer_.get(), buffer_.get() + bufferStart_, held);
@@ -72,7 +109,16 @@ Status RecordFile::fill() {
   bufferEnd_ = held;
   while (bufferEnd_ < recordSize_) {
     size_t got;
-    int err = fileSystem().read(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_, &got);
+    FileSystem& files = fileSystem();
+    int err;
+    if (firstRead_) {
+      err = files.readCached(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_, &got);
+      firstRead_ = false;
+      if (err == EAGAIN) cameFromDevice_ = true;
+      if (err == EAGAIN || err == EINTR) continue;
+    } else {
+      err = files.read(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_, &got);
+    }
     if (err == EINTR) continue;
     if (err != 0) return Status::error(kDiskReadError, dosPath_, hostPath_);
     if (got == 0) break;

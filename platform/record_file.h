@@ -15,6 +15,31 @@
 
 class Directory;
 
+// A file of records opened ahead of its turn, so that the device can read
+// it while earlier ones are scanned: its handle and status, until a
+// RecordFile takes it over. A failed open is not kept: the file is opened
+// again at its turn, and that open's failure is the one reported.
+class FileAhead {
+ public:
+  FileAhead() = default;
+  ~FileAhead();
+  FileAhead(FileAhead&& other) noexcept;
+  FileAhead& operator=(FileAhead&& other) noexcept;
+
+  // Opens name in directory as RecordFile::open does; false when it could
+  // not (as when no descriptor is left).
+  bool open(Directory& directory, std::string_view name, std::string_view dosPath);
+  bool isOpen() const { return handle_ >= 0; }
+  // Starts the device reading the whole file.
+  void readAhead();
+
+ private:
+  friend class RecordFile;
+  int handle_ = -1;
+  struct stat info_ {};
+  std::string hostPath_;
+};
+
 // A file of fixed-size records, read from the first record to the last in
 // large blocks. Opened for reading only: the programs never write these.
 class RecordFile {
@@ -30,6 +55,11 @@ class RecordFile {
   // directory holds. A name with a separator in it is walked from
   // dosPath instead.
   Status open(Directory& directory, std::string_view name, std::string_view dosPath, size_t recordSize);
+  // Takes over a file opened ahead, which dosPath names.
+  Status open(FileAhead&& ahead, std::string_view dosPath, size_t recordSize);
+  // Whether the first read found the file's bytes outside the page cache:
+  // the board is being read from the device, and reading ahead pays.
+  bool cameFromDevice() const { return cameFromDevice_; }
   // True when the read position has reached or passed the file's length.
   bool atEnd() const { return position_ >= length_; }
   // Makes *record point at the next record's bytes, valid until the next
@@ -55,6 +85,8 @@ class RecordFile {
   std::unique_ptr<uint8_t[]> buffer_;
   size_t bufferStart_ = 0;  // offset of the next unread byte in buffer_
   size_t bufferEnd_ = 0;    // bytes held in buffer_
+  bool firstRead_ = true;
+  bool cameFromDevice_ = false;
   std::string dosPath_;
   std::string hostPath_;
 };

@@ -143,7 +143,8 @@ std::vector<int> errorsOf(const CallSeen& call) {
     case Call::openAt:
       if (call.what == OpenFor::newUnnamed || call.what == OpenFor::newNamed) return {EIO, EACCES, EMFILE, ENOSPC};
       return {EIO, EACCES, EMFILE};
-    case Call::read: case Call::readAt: return {EIO, EINTR};
+    case Call::read: case Call::readAt: case Call::readCached: return {EIO, EINTR};
+    case Call::willNeed: return {EINVAL};
     case Call::write: case Call::writeAt: return {ENOSPC, EIO, EFBIG, EINTR};
     case Call::lock: return {EINTR, ENOLCK};
     case Call::tryLock: return {EWOULDBLOCK};

@@ -8,7 +8,7 @@ namespace bbs {
 
 const char* callName(Call call) {
   static const char* const kNames[] = {
-      "openAt", "close", "read", "readAt", "write", "writeAt", "truncate", "sync", "status", "statusAt",
+      "openAt", "close", "read", "readAt", "readCached", "willNeed", "write", "writeAt", "truncate", "sync", "status", "statusAt",
       "readLinkAt", "readNames", "mayAccessAt", "linkUnnamed", "renameAt", "removeAt", "changeMode",
       "changeOwner", "lock", "tryLock", "effectiveUser", "effectiveGroup", "creationMask", "workingDirectory"};
   return call < Call::kCount ? kNames[static_cast<size_t>(call)] : "?";
@@ -30,7 +30,7 @@ long CountingFileSystem::filesystemCalls() const {
   long calls = 0;
   for (size_t i = 0; i < counts_.size(); ++i) {
     Call call = static_cast<Call>(i);
-    if (call == Call::read || call == Call::readAt || call >= Call::effectiveUser) continue;
+    if (call == Call::read || call == Call::readAt || call == Call::readCached || call >= Call::effectiveUser) continue;
     calls += counts_[i];
   }
   return calls;
@@ -59,6 +59,14 @@ int WatchedFileSystem::read(int handle, void* buffer, size_t size, size_t* done)
 int WatchedFileSystem::readAt(int handle, void* buffer, size_t size, uint64_t offset, size_t* done) {
   if (int err = pass({Call::readAt, handle})) return *done = 0, err;
   return real_.readAt(handle, buffer, size, offset, done);
+}
+int WatchedFileSystem::readCached(int handle, void* buffer, size_t size, size_t* done) {
+  if (int err = pass({Call::readCached, handle})) return *done = 0, err;
+  return real_.readCached(handle, buffer, size, done);
+}
+int WatchedFileSystem::willNeed(int handle) {
+  if (int err = pass({Call::willNeed, handle})) return err;
+  return real_.willNeed(handle);
 }
 int WatchedFileSystem::write(int handle, const void* bytes, size_t size, size_t* done) {
   if (int err = pass({Call::write, handle})) return *done = 0, err;

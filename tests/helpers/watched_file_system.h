@@ -19,7 +19,7 @@
 namespace bbs {
 
 enum class Call {
-  openAt, close, read, readAt, write, writeAt, truncate, sync, status, statusAt, readLinkAt,
+  openAt, close, read, readAt, readCached, willNeed, write, writeAt, truncate, sync, status, statusAt, readLinkAt,
   readNames, mayAccessAt, linkUnnamed, renameAt, removeAt, changeMode, changeOwner, lock, tryLock,
   effectiveUser, effectiveGroup, creationMask, workingDirectory, kCount
 };
@@ -56,6 +56,8 @@ class WatchedFileSystem : public FileSystem {
   int readAt(int handle, void* buffer, size_t size, uint64_t offset, size_t* done) override;
   int write(int handle, const void* bytes, size_t size, size_t* done) override;
   int writeAt(int handle, const void* bytes, size_t size, uint64_t offset, size_t* done) override;
+  int readCached(int handle, void* buffer, size_t size, size_t* done) override;
+  int willNeed(int handle) override;
   int truncate(int handle, uint64_t size) override;
   int sync(int handle) override;
   int status(int handle, struct stat* info) override;

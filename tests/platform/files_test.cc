@@ -282,6 +282,10 @@ TEST_F(Files, TheErrorLineNamesNumberMeaningAndBothPaths) {
 }
 
 TEST_F(Files, TooManyOpenFilesIsFour) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Their checks of a virtual call read memory through a descriptor.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   dir_.write("rg/data/varno.asc", "old");
   int result = inChild([] {
     rlimit limit{24, 24};

@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -51,6 +52,15 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   static const auto next = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
   if (isHeldFile(fd)) holdUntilLetGo();
   return next(fd, buffer, size);
+}
+
+// The first read of a record file, which takes only what the page cache
+// holds.
+extern "C" ssize_t preadv2(int fd, const struct iovec* blocks, int count, off_t offset, int flags) {
+  using Preadv2 = ssize_t (*)(int, const struct iovec*, int, off_t, int);
+  static const auto next = reinterpret_cast<Preadv2>(dlsym(RTLD_NEXT, "preadv2"));
+  if (isHeldFile(fd)) holdUntilLetGo();
+  return next(fd, blocks, count, offset, flags);
 }
 
 // The fortified read of a build with _FORTIFY_SOURCE.

@@ -1,0 +1,71 @@
+#include "generator/areas_ahead.h"
+
+#include <utility>
+
+AreasAhead::AreasAhead(RecordFile& areas, Directory& data, std::string dataPath, bool listingsInData,
+                       Selects selects)
+    : areas_(areas), data_(data), dataPath_(std::move(dataPath)), listingsInData_(listingsInData),
+      selects_(std::move(selects)) {}
+
+// The records up to the next selected area, or to the failure or the end.
+AreasAhead::Step AreasAhead::readStep() {
+  Step step;
+  while (!areas_.atEnd()) {
+    ++step.recordsPassed;
+    const uint8_t* record;
+    Status status = areas_.next(&record);
+    if (!status.ok()) {
+      step.kind = Step::kFailure;
+      step.failure = status;
+      reachedEnd_ = true;
+      return step;
+    }
+    step.area = AreaRecord::decode(record);
+    if (selects_(step.area)) {
+      step.kind = Step::kArea;
+      return step;
+    }
+  }
+  reachedEnd_ = true;
+  return step;
+}
+
+// One step is read in turn; on a board read from the device, enough for
+// the listings ahead, each opened and asked for at once. One that cannot
+// be opened now is opened again at its turn.
+void AreasAhead::fill() {
+  for (;;) {
+    size_t wanted = readingAhead_ && listingsInData_ ? kListingsAhead : 1;
+    if (queue_.size() >= wanted || reachedEnd_) return;
+    Step step = readStep();
+    // FBASES.DAT itself coming from the device tells of the listings too.
+    if (areas_.cameFromDevice()) readingAhead_ = true;
+    if (readingAhead_ && listingsInData_ && step.kind == Step::kArea) {
+      std::string name = std::string(step.area.listName.view()) + kListingExtension;
+      if (step.listing.open(data_, name, dataPath_ + name)) step.listing.readAhead();
+    }
+    queue_.push_back(std::move(step));
+  }
+}
+
+AreasAhead::Step AreasAhead::next() {
+  fill();
+  if (queue_.empty()) return Step{};
+  Step step = std::move(queue_.front());
+  queue_.pop_front();
+  return step;
+}
+
+Status AreasAhead::openListing(Step& step, RecordFile* file, std::string* dosPath) {
+  std::string name = std::string(step.area.listName.view()) + kListingExtension;
+  *dosPath = dataPath_ + name;
+  if (step.listing.isOpen()) return file->open(std::move(step.listing), *dosPath, kDirRecordSize);
+  if (listingsInData_) return file->open(data_, name, *dosPath, kDirRecordSize);
+  return file->open(*dosPath, kDirRecordSize);
+}
+
+void AreasAhead::readFromDevice() {
+  if (readingAhead_) return;
+  readingAhead_ = true;
+  fill();
+}

@@ -1,0 +1,63 @@
+// The selected areas of FBASES.DAT in their order, each with its listing:
+// on a board read from the device (a cold page cache, as for the nightly
+// run), the next few listings are opened and asked of the device before
+// their turn, so that it reads several at once while one is scanned. What
+// the scan does with them, and all a user sees, stays in FBASES.DAT's order:
+// the signal is looked at once per record as it is reached, a listing that
+// cannot be opened fails at its own turn, after the areas before it, and
+// FBASES.DAT's own read error comes after every area before it.
+#ifndef VARNO_GENERATOR_AREAS_AHEAD_H
+#define VARNO_GENERATOR_AREAS_AHEAD_H
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "board/records.h"
+#include "platform/directory.h"
+#include "platform/record_file.h"
+#include "platform/status.h"
+
+class AreasAhead {
+ public:
+  // Whether an area of FBASES.DAT is to be scanned.
+  using Selects = std::function<bool(const AreaRecord& area)>;
+  // listingsIn: the data directory's DOS path, ending in a separator, when
+  // the listings are names in data; "" when each is walked from its path.
+  AreasAhead(RecordFile& areas, Directory& data, std::string dataPath, bool listingsInData, Selects selects);
+
+  // One step of the scan: the records of FBASES.DAT passed over before it
+  // (each a look at the signal), then a selected area, FBASES.DAT's read
+  // failure, or its end.
+  struct Step {
+    enum Kind { kArea, kFailure, kEnd } kind = kEnd;
+    uint32_t recordsPassed = 0;  // records reached, this one included when it is one
+    Status failure;
+    AreaRecord area;
+    FileAhead listing;  // opened ahead, or not open
+  };
+  Step next();
+
+  // Opens area's listing into file: the one opened ahead, else now.
+  Status openListing(Step& step, RecordFile* file, std::string* dosPath);
+  // The scan found a listing outside the page cache: from now on the
+  // listings ahead are opened and asked of the device.
+  void readFromDevice();
+
+ private:
+  void fill();
+  Step readStep();
+
+  static constexpr size_t kListingsAhead = 16;
+  RecordFile& areas_;
+  Directory& data_;
+  std::string dataPath_;
+  bool listingsInData_;
+  Selects selects_;
+  std::deque<Step> queue_;
+  bool readingAhead_ = false;
+  bool reachedEnd_ = false;
+};
+
+#endif
