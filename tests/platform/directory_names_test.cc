@@ -30,9 +30,13 @@ class DirectoryNames : public testing::Test {
     return host.substr(dir_.path().size() + 1);
   }
   // Sets the directory's modification time an hour back, as that of a
-  // directory nobody has touched for a while.
+  // directory nobody has touched for a while. Its nanoseconds differ from
+  // test to test: the listings are kept by device and inode, which a
+  // directory of an earlier test, removed since, may have had, with a time
+  // aged in the same second.
   void ageDirectory(const std::string& relative) const {
-    timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    static long nanoseconds = 0;
+    timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, ++nanoseconds}};
     ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / relative).c_str(), times, 0), 0);
   }
   timespec changed(const std::string& relative) const {
