@@ -13,7 +13,8 @@
 #       whose tests say why they are skipped where these are missing.
 # fuzz: build's, clang with its libFuzzer runtime.
 # bench: build's, Google Benchmark.
-# package: build's, dpkg-dev (dpkg-shlibdeps), lintian.
+# package: build's, dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), lintian,
+#          devscripts (hardening-check).
 set -euo pipefail
 
 needed=()    # without these the target cannot be made
@@ -55,6 +56,7 @@ check_bench() { have_header benchmark/benchmark.h || need libbenchmark-dev; }
 check_package() {
   command -v dpkg-shlibdeps >/dev/null || need dpkg-dev
   command -v lintian >/dev/null || need lintian
+  command -v hardening-check >/dev/null || need devscripts
 }
 
 target=${1:-build}
