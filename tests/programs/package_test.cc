@@ -169,7 +169,9 @@ TEST(Package, IsTheSameBytesOnEveryBuild) {
   std::string bytes = bbs::readFile(one);
   ASSERT_FALSE(bytes.empty());
   EXPECT_TRUE(bytes == bbs::readFile(two)) << "the two packages differ: cmp '" << one << "' '" << two << "'";
-  // The date of "## [VERSION] - YYYY-MM-DD", the first release below Unreleased.
+  // The date of "## [VERSION] - YYYY-MM-DD", the first release below
+  // Unreleased, unless the builder gives its own time.
+  if (std::getenv("SOURCE_DATE_EPOCH")) return;
   std::string changelog = bbs::readFile(std::string(VARNO_SOURCE_DIR) + "/CHANGELOG.md");
   size_t release = changelog.find("\n## [" + std::string(kVarnoVersion) + "] - ");
   ASSERT_NE(release, std::string::npos) << "CHANGELOG.md names no release " << kVarnoVersion;
