@@ -33,7 +33,7 @@ dpkg-deb -x "$package" "$unpacked"
 # Two of its checks are left out. Control-flow protection is no part of
 # Debian 12's flags, and its C start-up files do not carry it, so no program
 # built there has it. The fortify check looks for *_chk calls, and these
-# programs have none although they are built with fortify: every call it
-# could check is bounded at compile time (packaging/lintian-overrides).
+# programs, built with fortify, make none: packaging/lintian-overrides says
+# why.
 hardening-check --nocfprotection --nofortify "$unpacked"/usr/bin/{varno,varnocfg,varnoview}
 echo "check-package: hardening-check found the programs hardened"
