@@ -2,6 +2,8 @@
 // browser shows it like the callers' screen.
 #include "board/bulletin_view.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 #include "console/pc_colours.h"
 
@@ -28,18 +30,40 @@ void appendEscaped(std::string_view text, bool cp437, std::string* out) {
   }
 }
 
+// The widest line in character cells, and at least the callers' 80: a
+// board's rows pass 80 where a name is long or a count has five digits.
+size_t widestLine(const std::vector<ViewLine>& lines) {
+  size_t widest = 80;
+  for (const ViewLine& line : lines) {
+    size_t cells = 0;
+    for (const ViewSpan& span : line.spans) cells += span.text.size();
+    widest = std::max(widest, cells);
+  }
+  return widest;
+}
+
 // Box-drawing glyphs meet only when a line is exactly as high as the font's
 // cells: line-height 1, and fonts whose box glyphs reach the top and bottom
-// of their cell. The 80 columns shrink with a narrow window down to a
-// legible size and scroll beyond it; a line never wraps.
-void appendHtmlStyle(std::string* out) {
+// of their cell. A line never wraps and nothing scrolls (a box that may
+// scroll gets a scrollbar in Chromium as soon as a glyph pokes a pixel out
+// of it): the text is at most 16px and small enough for the widest line to
+// fit. A cell of the fonts named is at most 0.61 of the font's size wide
+// (DejaVu's is 0.602). The width is the body's content box (cqi), which no
+// scrollbar of the page takes from; where container units are not known,
+// 100vw less the padding.
+void appendHtmlStyle(size_t columns, std::string* out) {
+  size_t hundredths = columns * 61;
+  std::string cells = std::to_string(hundredths / 100) + "." +
+                      std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10);
   *out +=
       "html, body { margin: 0; background: #000000; color: #aaaaaa; }\n"
-      "body { padding: 8px; -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }\n"
-      "pre { margin: 0; overflow-x: auto; white-space: pre; line-height: 1;\n"
+      "body { padding: 8px; container-type: inline-size; -webkit-text-size-adjust: 100%; "
+      "text-size-adjust: 100%; }\n"
+      "pre { margin: 0; white-space: pre; line-height: 1;\n"
       "  font-family: \"DejaVu Sans Mono\", \"Noto Sans Mono\", \"Cascadia Mono\", Consolas, "
       "Menlo, monospace;\n"
-      "  font-size: 16px; font-size: clamp(8px, calc((100vw - 16px) / 48.5), 16px); }\n";
+      "  font-size: 16px; font-size: min(16px, calc((100vw - 16px) / " + cells + "));\n"
+      "  font-size: min(16px, calc(100cqi / " + cells + ")); }\n";
   for (int colour = 0; colour < 16; ++colour) {
     *out += ".f" + std::to_string(colour) + " { color: " + kPcPalette[colour] + "; }\n";
   }
@@ -55,7 +79,7 @@ std::string renderHtml(const std::vector<ViewLine>& lines, std::string_view titl
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   appendEscaped(title, false, &out);
   out += "</title>\n<style>\n";
-  appendHtmlStyle(&out);
+  appendHtmlStyle(widestLine(lines), &out);
   out += "</style>\n</head>\n<body>\n<pre>\n";
   for (const ViewLine& line : lines) {
     for (const ViewSpan& span : line.spans) {

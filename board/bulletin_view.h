@@ -48,7 +48,8 @@ std::string bulletinTitle(const std::vector<ViewLine>& lines);
 
 // One self-contained HTML page that looks like the callers' screen: the text
 // in a <pre> on a black page, in the 16 PC colours, HTML-escaped, its lines
-// touching so that box-drawing lines join, 80 columns that never wrap, and a
+// touching so that box-drawing lines join, sized so that the widest line (80
+// columns at least) fits the window without wrapping or scrolling, and a
 // viewport for phones. title (UTF-8) names the page.
 std::string renderHtml(const std::vector<ViewLine>& lines, std::string_view title);
 

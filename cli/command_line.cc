@@ -57,7 +57,8 @@ constexpr const char* kPathMapping =
     "VARNO_DRIVE_Z); C: is / when VARNO_DRIVE_C is not set or empty, and any\n"
     "other drive without its variable does not exist (path not found). A path\n"
     "from the root without a drive (\\, \\MISC\\) is on C:, and .. at a drive's\n"
-    "root stays there. \\ and / both separate names; doubled separators count\n"
+    "root stays there. A path read from VARNO.CFG may separate names with \\\n"
+    "or / (varnocfg's path editor types only \\); doubled separators count\n"
     "once; each name is found exactly, else without regard to case; a path\n"
     "without a leading separator is relative to the current directory, or to\n"
     "the drive's directory when it has a drive.\n";

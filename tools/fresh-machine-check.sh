@@ -8,7 +8,9 @@
 #
 #   sudo tools/fresh-machine-check.sh [WORK_DIRECTORY]
 #
-# Takes minutes and needs Debian's package mirror; make test does not run it.
+# Takes minutes and needs a Debian package mirror: the one this machine's own
+# apt sources use for bookworm's main (or DEBIAN_MIRROR); make test does not
+# run it.
 # The root is kept in WORK_DIRECTORY (default /var/tmp/varno-fresh-root) for
 # a look afterwards; a second run starts again from a new one.
 set -euo pipefail
@@ -16,7 +18,15 @@ set -euo pipefail
 [ "$(id -u)" = 0 ] || { echo "fresh-machine-check: must run as root (debootstrap, chroot)" >&2; exit 1; }
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-/var/tmp/varno-fresh-root}
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The mirror this machine already trusts, as apt itself reads its sources
+# (one-line and deb822 alike).
+mirror=${DEBIAN_MIRROR:-$(apt-get indextargets --format '$(REPO_URI)' 'Identifier: Packages' \
+  'Release: bookworm' 'Component: main' 2>/dev/null | head -n 1)}
+[ -n "$mirror" ] || {
+  echo "fresh-machine-check: no source of bookworm main in this machine's apt sources" \
+       "(after apt-get update); name a mirror in DEBIAN_MIRROR" >&2
+  exit 1
+}
 packages=g++,cmake,make,libgtest-dev,libgmock-dev,libbenchmark-dev,clang,libclang-rt-14-dev,groff-base,git,python3,ca-certificates
 
 command -v debootstrap >/dev/null || {

@@ -14,7 +14,8 @@
 # fuzz: build's, clang with its libFuzzer runtime.
 # bench: build's, Google Benchmark; strace (the system calls per listing)
 #        and perf (the profiles of docs/performance.md), wanted.
-# package: build's, dpkg-dev (dpkg-shlibdeps), lintian.
+# package: build's, dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), lintian,
+#          devscripts (hardening-check).
 set -euo pipefail
 
 needed=()    # without these the target cannot be made
@@ -60,6 +61,7 @@ check_bench() {
 check_package() {
   command -v dpkg-shlibdeps >/dev/null || need dpkg-dev
   command -v lintian >/dev/null || need lintian
+  command -v hardening-check >/dev/null || need devscripts
 }
 
 target=${1:-build}

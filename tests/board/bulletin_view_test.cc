@@ -77,6 +77,27 @@ TEST(BulletinViewRender, ControlBytesShowAsGlyphs) {
   EXPECT_EQ(out, "\xe2\x86\x90[2J\xe2\x80\xa2\n");
 }
 
+// The text is sized to the widest line as shown, its colour codes left
+// out, and to no fewer than the callers' 80 columns (0.61 of the font's
+// size a column).
+TEST(BulletinViewHtml, TextFitsTheWidestLine) {
+  const struct {
+    std::string text;
+    const char* columns;
+  } cases[] = {
+      {"short\r\n", "48.80"},
+      {std::string(80, 'x'), "48.80"},
+      {"|02" + std::string(79, 'x') + "|11y|12\r\nz", "48.80"},
+      {std::string(91, '\xc4') + "\r\n" + std::string(20, 'x'), "55.51"},
+      {"|14A|B " + std::string(95, 'x'), "60.39"},
+  };
+  for (const auto& c : cases) {
+    std::string page = renderHtml(layoutBulletin(c.text), "t");
+    EXPECT_NE(page.find(std::string("calc(100cqi / ") + c.columns + ")"), std::string::npos)
+        << c.text << "\n" << page.substr(0, 700);
+  }
+}
+
 TEST(BulletinViewTitle, IsTheFirstLineThatShowsText) {
   const LayoutCase cases[] = {
       {"codes and spaces around it go", "%CL|10   VARNO |12v1  \r\nnext", "VARNO v1"},

@@ -69,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"width1.asc", 3, {{"Games", "A.ZIP", 9}, {"Games", "B.ZIP", 3}}},
         GoldenCase{"width2.asc", 2, {{"Games", "B.ZIP", 5}, {"Games", "A.ZIP", 10}}},
         GoldenCase{"five_digits.asc", 99,
-                   {{"Cold", "COLD.ZIP", 10}, {"|14Hot", "HOT.ZIP", 40000}, {"Warm", "WARM.ZIP", 9999}}}),
+                   {{"Cold", "COLD.ZIP", 10}, {"|14Hot", "HOT.ZIP", 40000}, {"Warm", "WARM.ZIP", 9999}}},
+        // Rows wider than 80 columns: four "|" that start no code widen the
+        // name's field by 12, with a full file name and a five-digit count.
+        GoldenCase{"wide_rows.asc", 10,
+                   {{"Net|Mail |BBS|Lists and |Doors", "LONGNAME.ZIP", 40000},
+                    {"|11Utilities", "A.ZIP", 312}, {"Games", "DOOM2.ZIP", 9}}}),
     [](const testing::TestParamInfo<GoldenCase>& info) {
       std::string name = info.param.file;
       return name.substr(0, name.find('.'));

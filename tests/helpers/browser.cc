@@ -33,6 +33,20 @@ bool readPpm(const std::string& bytes, Picture* picture) {
   return true;
 }
 
+// Chromium logs each console message on standard error as
+//   [...:INFO:CONSOLE:58] "the message", source: file:///... (58)
+std::vector<std::string> consoleMessages(const std::string& log) {
+  std::vector<std::string> messages;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    size_t start = line.find(":CONSOLE");
+    if (start == std::string::npos || (start = line.find("] \"", start)) == std::string::npos) continue;
+    size_t end = line.rfind("\", source: ");
+    if (end != std::string::npos && end > start + 3) messages.push_back(line.substr(start + 3, end - start - 3));
+  }
+  return messages;
+}
+
 }  // namespace
 
 std::string findChromium() {
@@ -42,15 +56,20 @@ std::string findChromium() {
   return found.empty() ? bbs::onPath("chromium-browser") : found;
 }
 
-std::string screenshot(const std::string& chromium, const std::string& page, int width,
-                       int height, const std::string& scratch, Picture* picture) {
+std::string screenshot(const std::string& chromium, const std::string& page,
+                       const BrowserWindow& window, const std::string& scratch, Picture* picture,
+                       std::vector<std::string>* logged) {
   std::string png = scratch + "/screenshot.png";
+  std::ostringstream scale;
+  scale << window.scale;
   bbs::ProcessOptions browser;
   browser.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                        "--disable-background-networking", "--disable-component-update",
-                       "--disable-sync", "--hide-scrollbars", "--force-device-scale-factor=1",
+                       "--disable-sync", "--force-device-scale-factor=" + scale.str(),
+                       "--enable-logging=stderr", "--log-level=0",
                        "--user-data-dir=" + scratch + "/profile",
-                       "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                       "--window-size=" + std::to_string(window.width) + "," +
+                           std::to_string(window.height),
                        "--screenshot=" + png, "file://" + page};
   // Root's Chromium refuses to start inside its sandbox.
   if (geteuid() == 0) browser.arguments.insert(browser.arguments.begin(), "--no-sandbox");
@@ -71,5 +90,6 @@ std::string screenshot(const std::string& chromium, const std::string& page, int
   if (pixels.exitStatus != 0 || !readPpm(pixels.out, picture)) {
     return "the screenshot could not be decoded: " + pixels.err;
   }
+  if (logged) *logged = consoleMessages(shot.err);
   return std::string();
 }

@@ -4,7 +4,9 @@
 //
 //   std::string chromium = findChromium();       // GTEST_SKIP when ""
 //   Picture shot;
-//   std::string error = screenshot(chromium, dir / "top.html", 1000, 400, dir.path(), &shot);
+//   std::vector<std::string> logged;              // what the page's console.log wrote
+//   std::string error = screenshot(chromium, dir / "top.html", {412, 915, 2.625}, dir.path(),
+//                                  &shot, &logged);
 //   ASSERT_EQ(error, "");
 //   Rgb corner = shot.at(0, 0);
 #ifndef VARNO_TESTS_HELPERS_BROWSER_H
@@ -28,14 +30,28 @@ struct Picture {
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
+// A browser window: its size in CSS pixels and the device's pixels to each
+// (a phone's 2.625); the picture has width * scale by height * scale pixels.
+struct BrowserWindow {
+  int width = 0;
+  int height = 0;
+  double scale = 1;
+};
+
 // $VARNO_CHROMIUM when set, else chromium (or chromium-browser) found on
 // PATH; "" when there is none.
 std::string findChromium();
 
 // Opens the file page in a headless Chromium with a new, empty profile under
-// scratch and a window of width by height pixels, and decodes its picture.
-// Returns "" on success, else what went wrong (with Chromium's own words).
-std::string screenshot(const std::string& chromium, const std::string& page, int width,
-                       int height, const std::string& scratch, Picture* picture);
+// scratch and the window given, and decodes its picture; scrollbars are
+// drawn where the page has them. When logged is given, it receives the
+// messages of the page's console.log, in their order: the page is laid out
+// first in a window of the browser's own size, then again in the one
+// given, so a message written on each resize comes last from the picture's
+// layout. Returns "" on success, else what went wrong (with Chromium's own
+// words).
+std::string screenshot(const std::string& chromium, const std::string& page,
+                       const BrowserWindow& window, const std::string& scratch, Picture* picture,
+                       std::vector<std::string>* logged = nullptr);
 
 #endif

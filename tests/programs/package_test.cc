@@ -3,6 +3,8 @@
 // version it names, and what lintian, Debian's checker, says of it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -109,6 +111,8 @@ TEST(Package, CompressesManualPagesAndChangelogAsDebianWants) {
   }
 }
 
+// Also its informational tags: none about hardening or sections that a
+// stripped program should not keep.
 TEST(Package, LintianFindsNoErrorOrWarning) {
   SKIP_WITHOUT("cpack");
   SKIP_WITHOUT("dpkg-deb");
@@ -116,11 +120,65 @@ TEST(Package, LintianFindsNoErrorOrWarning) {
   bbs::TempDir dir;
   std::string package = buildPackage(dir);
   ASSERT_NE(package, "");
-  bbs::ProcessResult r =
-      shell("lintian --fail-on error,warning --tag-display-limit 0 '" + package + "'");
+  bbs::ProcessResult r = shell("lintian -I --pedantic --fail-on error,warning --tag-display-limit 0 '" +
+                               package + "'");
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("W: "), std::string::npos) << r.out;
+  if (!VARNO_HARDENED) return;  // a sanitizer's or a Debug build
+  EXPECT_EQ(r.out.find(": hardening-"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("binary-has-unneeded-section"), std::string::npos) << r.out;
+}
+
+// Debian's checker of the programs' hardening. It is not asked for
+// control-flow protection, which Debian 12's flags and C start-up files do
+// not give, nor for *_chk calls, of which the programs have none to make
+// (packaging/lintian-overrides).
+TEST(Package, ProgramsAreHardenedAsDebianBuildsThem) {
+  SKIP_WITHOUT("cpack");
+  SKIP_WITHOUT("dpkg-deb");
+  SKIP_WITHOUT("hardening-check");
+  if (!VARNO_HARDENED) GTEST_SKIP() << "this build (sanitizers, fuzzing or Debug) is not hardened";
+  bbs::TempDir dir;
+  std::string package = buildPackage(dir);
+  ASSERT_NE(package, "");
+  unpack(package, dir);
+  std::string bin = dir / "root/usr/bin/";
+  bbs::ProcessResult r = shell("hardening-check --nocfprotection --nofortify '" + bin + "varno' '" +
+                               bin + "varnocfg' '" + bin + "varnoview'");
+  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  for (const char* check : {"Stack protected: yes", "Read-only relocations: yes",
+                            "Immediate binding: yes", "Position Independent Executable: yes"}) {
+    size_t count = 0;
+    for (size_t at = r.out.find(check); at != std::string::npos; at = r.out.find(check, at + 1)) ++count;
+    EXPECT_EQ(count, 3u) << check << "\n" << r.out;
+  }
+}
+
+// Two builds of one tree, in two directories and a few seconds apart, are
+// the same bytes: every time in the package is the newest release's date.
+TEST(Package, IsTheSameBytesOnEveryBuild) {
+  SKIP_WITHOUT("cpack");
+  SKIP_WITHOUT("dpkg-deb");
+  bbs::TempDir first, second;
+  std::string one = buildPackage(first);
+  ASSERT_NE(one, "");
+  sleep(2);  // the archives' times are in seconds
+  std::string two = buildPackage(second);
+  ASSERT_NE(two, "");
+  std::string bytes = bbs::readFile(one);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_TRUE(bytes == bbs::readFile(two)) << "the two packages differ: cmp '" << one << "' '" << two << "'";
+  // The date of "## [VERSION] - YYYY-MM-DD", the first release below
+  // Unreleased, unless the builder gives its own time.
+  if (std::getenv("SOURCE_DATE_EPOCH")) return;
+  std::string changelog = bbs::readFile(std::string(VARNO_SOURCE_DIR) + "/CHANGELOG.md");
+  size_t release = changelog.find("\n## [" + std::string(kVarnoVersion) + "] - ");
+  ASSERT_NE(release, std::string::npos) << "CHANGELOG.md names no release " << kVarnoVersion;
+  std::string day = changelog.substr(changelog.find("] - ", release) + 4, 10);
+  bbs::ProcessResult listing = shell("TZ=UTC dpkg-deb -c '" + one + "'");
+  EXPECT_NE(listing.out.find(" " + day + " 00:00 ./usr/bin/varno\n"), std::string::npos)
+      << day << "\n" << listing.out;
 }
 
 }  // namespace
