@@ -36,6 +36,11 @@ std::vector<std::string_view> splitNames(std::string_view path) {
 
 }  // namespace
 
+PathStyle styleOfArgument(std::string_view path) {
+  bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+  return drive ? PathStyle::dos : PathStyle::host;
+}
+
 bool parseDosPath(std::string_view dosPath, DosPath* path) {
   *path = DosPath{};
   std::string_view rest = dosPath;

@@ -18,6 +18,15 @@
 #include <string_view>
 #include <vector>
 
+// How a path is written: as VARNO.CFG writes it (drives, both separators,
+// names without regard to case), or as a Linux path, which is used as it
+// is given (varnoview's FILE and --output without a drive).
+enum class PathStyle { dos, host };
+
+// The style of a path a user gives on the command line: a drive letter and
+// a colon make it a DOS path, anything else is a Linux path.
+PathStyle styleOfArgument(std::string_view path);
+
 struct DosPath {
   // The host directory the names start from: a drive's directory, or "" for
   // the current directory.

@@ -85,9 +85,16 @@ Status PathWalk::openFile(DirectoryHandle& directory, std::string_view name, Ope
                           struct stat* info, std::string* hostPath) {
   FileSystem& files = fileSystem();
   std::string spelling;
-  int err = lookUpName(directory, name, [&](const std::string& tried) {
+  auto attempt = [&](const std::string& tried) {
     return files.openAt(directory.handle(), tried, what, !checksLinks_, handle);
-  }, &spelling);
+  };
+  int err;
+  if (style_ == PathStyle::host) {
+    spelling.assign(name);
+    err = namesNoFile(name) ? ENOENT : attempt(spelling);
+  } else {
+    err = lookUpName(directory, name, attempt, &spelling);
+  }
   *hostPath = placeHostPath(directory, spelling);
   Status status;
   if (err == ELOOP && checksLinks_) {

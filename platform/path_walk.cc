@@ -2,6 +2,7 @@
 // a link's text, one name and one directory handle at a time.
 #include "platform/path_walk.h"
 
+#include <cctype>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -40,10 +41,13 @@ std::string PathWalk::placeHostPath(const DirectoryHandle& directory, const std:
   return directory.hostPath().empty() ? "." : directory.hostPath();
 }
 
-PathWalk::PathWalk(std::string_view dosPath)
-    : dosPath_(dosPath), checksLinks_(fileSystem().effectiveUser() == 0) {}
+PathWalk::PathWalk(std::string_view dosPath, PathStyle style)
+    : dosPath_(dosPath), style_(style), checksLinks_(fileSystem().effectiveUser() == 0) {}
 
 Status PathWalk::walkDosPath(Place* place) {
+  if (style_ == PathStyle::host) {
+    return walkHostPath(DirectoryHandle(kWorkingDirectory, ""), dosPath_, place);
+  }
   DosPath path;
   if (!parseDosPath(dosPath_, &path)) return error(kPathNotFound, "");
   DirectoryHandle directory;
@@ -157,7 +161,8 @@ Status PathWalk::openDirectory(DirectoryHandle& in, const std::string& name, con
 
 int PathWalk::lookUpLastName(Place* place, const std::function<int(const std::string&)>& attempt) {
   std::string spelling;
-  int err = lookUpName(place->directory, place->name, attempt, &spelling);
+  int err = style_ == PathStyle::host ? attempt(place->name) : lookUpName(place->directory, place->name, attempt, &spelling);
+  if (style_ == PathStyle::host) spelling = place->name;
   place->name = spelling;
   place->hostPath = placeHostPath(place->directory, spelling);
   return err;

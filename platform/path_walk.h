@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/directory_handle.h"
+#include "platform/dos_path.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -32,7 +33,7 @@ class PathWalk {
  public:
   // A walk for the errors of dosPath; links are checked by root's rule
   // when the run has root's rights (asked of the file system once).
-  explicit PathWalk(std::string_view dosPath);
+  explicit PathWalk(std::string_view dosPath, PathStyle style = PathStyle::dos);
   PathWalk(std::string_view dosPath, bool checksLinks) : dosPath_(dosPath), checksLinks_(checksLinks) {}
 
   bool checksLinks() const { return checksLinks_; }
@@ -85,6 +86,7 @@ class PathWalk {
                         std::string* hostPath);
 
   std::string_view dosPath_;
+  PathStyle style_ = PathStyle::dos;
   bool checksLinks_;
   int links_ = 0;
 };

@@ -19,10 +19,10 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 
 Status ReplacementFile::error(int code) const { return Status::error(code, dosPath_, hostPath_); }
 
-Status ReplacementFile::create(std::string_view dosPath) {
+Status ReplacementFile::create(std::string_view dosPath, PathStyle style) {
   abandon();
   dosPath_ = dosPath;
-  Status status = examineTarget(dosPath, &target_);
+  Status status = examineTarget(dosPath, &target_, style);
   hostPath_ = target_.mappedPath;
   if (!status.ok()) return status;
   if (target_.nullDevice) return openNullDevice();
@@ -106,9 +106,9 @@ void recoverReplacement(std::string_view dosPath) {
   }
 }
 
-Status replaceFile(std::string_view dosPath, std::string_view bytes) {
+Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style) {
   ReplacementFile file;
-  Status status = file.create(dosPath);
+  Status status = file.create(dosPath, style);
   if (!status.ok()) return status;
   status = file.write(bytes);
   if (!status.ok()) return status;

@@ -41,7 +41,7 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  Status create(std::string_view dosPath);
+  Status create(std::string_view dosPath, PathStyle style = PathStyle::dos);
   Status write(std::string_view bytes);
   Status commit();
   void abandon();
@@ -76,6 +76,6 @@ class ReplacementFile {
 void recoverReplacement(std::string_view dosPath);
 
 // Writes bytes as the whole new content of a file, through ReplacementFile.
-Status replaceFile(std::string_view dosPath, std::string_view bytes);
+Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style = PathStyle::dos);
 
 #endif

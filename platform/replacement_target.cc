@@ -35,9 +35,9 @@ Status examineExisting(const PathWalk& walk, ReplacementTarget* target) {
 
 }  // namespace
 
-Status examineTarget(std::string_view dosPath, ReplacementTarget* target) {
+Status examineTarget(std::string_view dosPath, ReplacementTarget* target, PathStyle style) {
   *target = ReplacementTarget{};
-  PathWalk walk(dosPath);
+  PathWalk walk(dosPath, style);
   Place place;
   Status status = walk.walkDosPath(&place);
   target->mappedPath = status.ok() ? place.hostPath : status.hostPath;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/directory_handle.h"
+#include "platform/dos_path.h"
 #include "platform/status.h"
 
 struct ReplacementTarget {
@@ -31,6 +32,6 @@ struct ReplacementTarget {
 // device, a FIFO, a socket, a directory) and on one we may not write: a
 // read-only file stays as it is, also for root, as DOS keeps a file with
 // the read-only attribute.
-Status examineTarget(std::string_view dosPath, ReplacementTarget* target);
+Status examineTarget(std::string_view dosPath, ReplacementTarget* target, PathStyle style = PathStyle::dos);
 
 #endif

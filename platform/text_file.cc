@@ -18,11 +18,11 @@ TextStream::~TextStream() {
   if (fd_ >= 0) fileSystem().close(fd_);
 }
 
-Status TextStream::open(std::string_view dosPath) {
+Status TextStream::open(std::string_view dosPath, PathStyle style) {
   close();
   dosPath_ = dosPath;
   readFailed_ = false;
-  return openForReading(dosPath_, &fd_, &hostPath_);
+  return openForReading(dosPath_, &fd_, &hostPath_, style);
 }
 
 std::string_view TextStream::next() {
@@ -45,10 +45,10 @@ Status TextStream::close() {
   return Status::success();
 }
 
-Status readTextFile(std::string_view dosPath, std::string* contents, bool* opened) {
+Status readTextFile(std::string_view dosPath, std::string* contents, bool* opened, PathStyle style) {
   if (opened) *opened = false;
   TextStream file;
-  Status status = file.open(dosPath);
+  Status status = file.open(dosPath, style);
   if (!status.ok()) return status;
   if (opened) *opened = true;
   contents->clear();
@@ -56,8 +56,8 @@ Status readTextFile(std::string_view dosPath, std::string* contents, bool* opene
   return file.close();
 }
 
-Status openForReading(std::string_view dosPath, int* handle, std::string* hostPath) {
-  PathWalk walk(dosPath);
+Status openForReading(std::string_view dosPath, int* handle, std::string* hostPath, PathStyle style) {
+  PathWalk walk(dosPath, style);
   Place place;
   Status status = walk.walkDosPath(&place);
   struct stat info;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"
 #include "platform/status.h"
 
 // A text file read from its first byte to its last one block at a time, so
@@ -19,7 +20,7 @@ class TextStream {
   TextStream& operator=(const TextStream&) = delete;
 
   // Opens the file for reading. A directory fails with 5.
-  Status open(std::string_view dosPath);
+  Status open(std::string_view dosPath, PathStyle style = PathStyle::dos);
   // The next block, valid until the next call; empty at the end of the file
   // and after a read that failed (close() tells which).
   std::string_view next();
@@ -40,11 +41,13 @@ class TextStream {
 // Opens a text file for reading and reads all of it. A directory fails with 5.
 // *opened, when given, tells a failed open (the file is as good as missing)
 // from a read or close that failed after it.
-Status readTextFile(std::string_view dosPath, std::string* contents, bool* opened = nullptr);
+Status readTextFile(std::string_view dosPath, std::string* contents, bool* opened = nullptr,
+                    PathStyle style = PathStyle::dos);
 
 // Opens the file a DOS path names for reading only: a regular file, or the
 // null device for "NUL"; *hostPath gets what the error line names.
-Status openForReading(std::string_view dosPath, int* handle, std::string* hostPath);
+Status openForReading(std::string_view dosPath, int* handle, std::string* hostPath,
+                      PathStyle style = PathStyle::dos);
 
 // Opens a file for reading only and closes it again: the probes of the
 // configuration program. "NUL" opens in every existing directory.

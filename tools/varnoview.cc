@@ -28,13 +28,15 @@ const ProgramInfo kVarnoviewProgram = {
     "the background; the board's display codes %CL and %PA are not shown.\n"
     "  --html          write one self-contained HTML page instead\n"
     "  --ans           write a CP437 ANSI file with a SAUCE record instead\n"
-    "  --output OUT    replace the file OUT (a DOS path too) instead of\n"
+    "  --output OUT    replace the file OUT instead of\n"
     "                  writing to standard output; the old OUT stays whole\n"
     "                  until the new one is complete\n"
     "  --color=WHEN    colours on the terminal: auto (the default: only when\n"
     "                  standard output is a terminal, TERM is set and not\n"
     "                  dumb, and NO_COLOR is unset or empty), always or never\n"
-    "FILE is found like the paths of VARNO.CFG, so C:\\BBS\\VARNO.ASC works too.\n"
+    "FILE and OUT are Linux paths, used as given; one that starts with a drive\n"
+    "letter and a colon (C:\\BBS\\VARNO.ASC) is a DOS path, found like the\n"
+    "paths of VARNO.CFG.\n"
     "Every error is one line on standard error.\n",
     "",  // from the catalogue, in main
 };
@@ -138,14 +140,14 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
 
   std::string text;
-  Status read = readTextFile(options.file, &text);
+  Status read = readTextFile(options.file, &text, nullptr, styleOfArgument(options.file));
   if (!read.ok()) {
     std::cerr << read.message("varnoview") << "\n";
     return read.code;
   }
   std::string page = render(options, layoutBulletin(text));
   if (!options.output.empty()) {
-    Status wrote = replaceFile(options.output, page);
+    Status wrote = replaceFile(options.output, page, styleOfArgument(options.output));
     if (!wrote.ok()) std::cerr << wrote.message("varnoview") << "\n";
     return wrote.code;
   }

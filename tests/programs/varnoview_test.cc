@@ -22,8 +22,7 @@ bbs::ProcessResult runVarnoview(std::vector<std::string> arguments) {
 TEST(VarnoviewProgram, ShowsTheFileOutsideATerminal) {
   bbs::TempDir dir;
   dir.write("board/varno.asc", bbs::readFile(bbs::goldenPath("view_sample.asc")));
-  // The file name is found like a DOS path: without regard to case.
-  bbs::ProcessResult plain = runVarnoview({dir / "BOARD\\VARNO.ASC"});
+  bbs::ProcessResult plain = runVarnoview({dir / "board/varno.asc"});
   EXPECT_EQ(plain.exitStatus, 0) << plain.err;
   EXPECT_EQ(plain.out, bbs::golden("view_sample.txt", plain.out));
   bbs::ProcessResult colour = runVarnoview({"--color=always", dir / "board/varno.asc"});
@@ -33,6 +32,41 @@ TEST(VarnoviewProgram, ShowsTheFileOutsideATerminal) {
   EXPECT_NE(html.out.find("<title>Sample bulletin &amp; &lt;tags&gt; &quot;quoted&quot;</title>"),
             std::string::npos);
   EXPECT_NE(html.out.find("</html>\n"), std::string::npos);
+}
+
+// FILE and OUT with a drive are DOS paths, mapped through the drive's
+// variable and found without regard to case; without one they are Linux
+// paths, used as they are given, whatever the variable says.
+TEST(VarnoviewProgram, LinuxPathsAreUsedAsGivenAndDrivePathsAreMapped) {
+  bbs::TempDir drive, web;
+  drive.write("rg/misc/VARNO.ASC", bbs::readFile(bbs::goldenPath("view_sample.asc")));
+  drive.makeDirectory(web.path().substr(1));  // where a path taken below the drive would lead
+  const struct {
+    std::vector<std::string> arguments;
+    std::string written;  // the page's path
+  } cases[] = {
+      {{"--html", "--output", web / "top.html", drive / "rg/misc/VARNO.ASC"}, web / "top.html"},
+      {{"--html", "--output", "C:\\WEB.HTM", "C:\\RG\\MISC\\varno.asc"}, drive / "WEB.HTM"},
+      {{"--html", "--output=" + web / "mixed.html", "c:/rg/misc/VARNO.ASC"}, web / "mixed.html"},
+  };
+  for (const auto& c : cases) {
+    bbs::ProcessOptions options;
+    options.arguments = c.arguments;
+    options.environment = {{"VARNO_DRIVE_C", drive.path()}};
+    bbs::ProcessResult r = bbs::runProgram("varnoview", options);
+    EXPECT_EQ(r.exitStatus, 0) << c.arguments.back() << ": " << r.err;
+    EXPECT_NE(bbs::readFile(c.written).find("</html>"), std::string::npos) << c.written;
+  }
+  EXPECT_TRUE(drive.list(web.path().substr(1)).empty()) << "a Linux path was taken below the drive";
+  // A Linux path is no DOS path: no case folding, no backslash separators.
+  for (std::string file : {drive / "RG/MISC/VARNO.ASC", drive / "rg\\misc\\VARNO.ASC"}) {
+    bbs::ProcessOptions options;
+    options.arguments = {file};
+    options.environment = {{"VARNO_DRIVE_C", drive.path()}};
+    bbs::ProcessResult r = bbs::runProgram("varnoview", options);
+    EXPECT_NE(r.exitStatus, 0) << file;
+    EXPECT_EQ(r.err.rfind("varnoview: error ", 0), 0u) << r.err;
+  }
 }
 
 // The file's name is the host's (UTF-8), not CP437 like the bulletin.
