@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/process_setup.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ int recoverFromJournal(int directory, const std::string& name) {
   // file's or ours.
   if (files.statusAt(directory, name, &file) != 0) return 0;
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1 ||
-      (info.st_uid != file.st_uid && info.st_uid != files.effectiveUser())) {
+      (info.st_uid != file.st_uid && info.st_uid != runUser())) {
     return 0;
   }
   int handle;

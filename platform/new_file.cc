@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 
 namespace {
@@ -94,7 +95,7 @@ void ReplacementFile::removeLitter() {
     if (files.openAt(directory, name, OpenFor::reading, false, &handle) != 0) continue;
     struct stat info;
     if (files.status(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-        (info.st_uid == files.effectiveUser() || info.st_uid == target_.old.st_uid) &&
+        (info.st_uid == runUser() || info.st_uid == target_.old.st_uid) &&
         files.tryLock(handle) == 0) {
       files.removeAt(directory, name);
     }
@@ -114,7 +115,7 @@ Status ReplacementFile::keepModeAndSync() {
   if (target_.exists) {
     const struct stat& old = target_.old;
     mode = old.st_mode & 0777;
-    if (old.st_uid != files.effectiveUser() || old.st_gid != files.effectiveGroup()) {
+    if (old.st_uid != runUser() || old.st_gid != runGroup()) {
       files.changeOwner(fd_, old.st_uid, old.st_gid);
     }
   } else {

@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/host_names.h"
 #include "platform/name_lookup.h"
+#include "platform/process_setup.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string PathWalk::placeHostPath(const DirectoryHandle& directory, const std:
 }
 
 PathWalk::PathWalk(std::string_view dosPath, PathStyle style)
-    : dosPath_(dosPath), style_(style), checksLinks_(fileSystem().effectiveUser() == 0) {}
+    : dosPath_(dosPath), style_(style), checksLinks_(runsAsRoot()) {}
 
 Status PathWalk::walkDosPath(Place* place) {
   if (style_ == PathStyle::host) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/process_setup.h"
 #include "platform/host_names.h"
 #include "platform/path_walk.h"
 
@@ -18,7 +19,7 @@ bool mayRenameOver(const ReplacementTarget& target) {
   int directory = target.directory.handle();
   struct stat info;
   if (files.mayAccessAt(directory, ".", W_OK | X_OK) != 0 || files.statusAt(directory, ".", &info) != 0) return false;
-  uid_t self = files.effectiveUser();
+  uid_t self = runUser();
   if (!(info.st_mode & S_ISVTX) || self == 0) return true;
   return target.old.st_uid == self || info.st_uid == self;
 }
