@@ -168,6 +168,8 @@ if ! command -v strace > /dev/null; then
   STRACE_SKIPPED="strace is not installed (tools/install-deps.sh bench)"
 else
   for board in L S; do
+    # A warm cache, as for the other warm figures: a run before, untraced.
+    (cd "$DATA/$board" && "$PROGRAMS/varno" < /dev/null > /dev/null 2>&1) || true
     (cd "$DATA/$board" && strace -c -f -o "$SCRATCH/strace$board" "$PROGRAMS/varno" < /dev/null > /dev/null 2>&1) ||
       STRACE_SKIPPED="strace could not trace varno here"
   done

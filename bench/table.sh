@@ -102,8 +102,11 @@ if [ -n "$STRACE_SKIPPED" ]; then
 else
   # The calls column of strace -c's summary: a named call's, or the total.
   calls() { awk -v c="$2" '$NF == c {print $4; exit}' "$SCRATCH/$1"; }
-  perListing=$(awk -v tL="$(calls straceL total)" -v rL="$(calls straceL read)" \
-    -v tS="$(calls straceS total)" -v rS="$(calls straceS read)" \
+  # A listing's reads are read(2) and the first one, preadv2(2), that takes
+  # only what the page cache holds.
+  reads() { awk '$NF == "read" || $NF == "preadv2" {n += $4} END {print n + 0}' "$SCRATCH/$1"; }
+  perListing=$(awk -v tL="$(calls straceL total)" -v rL="$(reads straceL)" \
+    -v tS="$(calls straceS total)" -v rS="$(reads straceS)" \
     'BEGIN {if (tL == "" || tS == "") print "nan"; else printf "%.2f", ((tL - rL) - (tS - rS)) / (1024 - 10)}')
   row "system calls per listing beyond its reads (L)" "$perListing" "v <= 3.2" "<= 3.2" \
     "(strace -c; L less S over 1014 listings)"
