@@ -172,6 +172,89 @@ std::map<std::string, std::string> snapshot(const bbs::TempDir& dir) {
   return tree;
 }
 
+// What a machine that stops at some call of a run finds when it starts
+// again: of every file, the bytes of its last sync (or of the start, or none
+// for a file made since and never synced), and of every directory, the
+// names of its last sync (or of the start). It learns what is durable from
+// the syncs the run makes, and rebuilds the tree so.
+class Durability {
+ public:
+  explicit Durability(std::string root) : root_(std::move(root)) { recordTree(""); }
+
+  void beforeCall(const CallSeen& call) {
+    if (call.call != Call::sync) return;
+    struct stat info;
+    if (fstat(call.handle, &info) != 0) return;
+    if (S_ISREG(info.st_mode)) {
+      contents_[info.st_ino] = bbs::readFile("/proc/self/fd/" + std::to_string(call.handle));
+    } else if (S_ISDIR(info.st_mode)) {
+      std::string path = bbs::pathOfHandle(call.handle);
+      if (path.starts_with(root_)) directories_[fs::path(path).lexically_relative(root_).string()] = entriesOf(path);
+    }
+  }
+
+  // Replaces the tree by what survives.
+  void rebuild() const {
+    for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
+    std::map<ino_t, fs::path> made;  // a file of two names gets its second as a hard link
+    rebuildDirectory(".", &made);
+  }
+
+ private:
+  struct Entry {
+    char kind;  // 'f', 'd' or 'l'
+    ino_t inode;
+    std::string linkText;
+  };
+  using Entries = std::map<std::string, Entry>;
+
+  static Entries entriesOf(const std::string& path) {
+    Entries entries;
+    for (const auto& entry : fs::directory_iterator(path)) {
+      struct stat info;
+      if (lstat(entry.path().c_str(), &info) != 0) continue;
+      char kind = S_ISDIR(info.st_mode) ? 'd' : S_ISLNK(info.st_mode) ? 'l' : 'f';
+      entries[entry.path().filename().string()] =
+          Entry{kind, info.st_ino, kind == 'l' ? fs::read_symlink(entry.path()).string() : ""};
+    }
+    return entries;
+  }
+  void recordTree(const std::string& relative) {
+    std::string path = relative.empty() ? root_ : root_ + "/" + relative;
+    Entries entries = entriesOf(path);
+    directories_[relative.empty() ? "." : relative] = entries;
+    for (const auto& [name, entry] : entries) {
+      std::string inner = relative.empty() ? name : relative + "/" + name;
+      if (entry.kind == 'd') recordTree(inner);
+      if (entry.kind == 'f') contents_[entry.inode] = bbs::readFile(root_ + "/" + inner);
+    }
+  }
+  void rebuildDirectory(const std::string& relative, std::map<ino_t, fs::path>* made) const {
+    auto found = directories_.find(relative);
+    if (found == directories_.end()) return;
+    for (const auto& [name, entry] : found->second) {
+      std::string inner = relative == "." ? name : relative + "/" + name;
+      fs::path path = fs::path(root_) / inner;
+      if (entry.kind == 'd') {
+        fs::create_directory(path);
+        rebuildDirectory(inner, made);
+      } else if (entry.kind == 'l') {
+        fs::create_symlink(entry.linkText, path);
+      } else if (made->count(entry.inode)) {
+        fs::create_hard_link(made->at(entry.inode), path);
+      } else {
+        auto bytes = contents_.find(entry.inode);
+        bbs::writeFile(path.string(), bytes == contents_.end() ? "" : bytes->second);
+        (*made)[entry.inode] = path;
+      }
+    }
+  }
+
+  std::string root_;
+  std::map<std::string, Entries> directories_;  // by path below the root, "." the root
+  std::map<ino_t, std::string> contents_;       // by inode
+};
+
 class FaultSweep : public testing::TestWithParam<Scenario> {
  protected:
   // A fresh board, the process in it.
@@ -304,6 +387,32 @@ TEST_P(FaultSweep, AKillAtAnyCallLeavesTheOldFileOrTheNew) {
     EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << what << ", then the next run";
   }
   std::cout << GetParam().name << ": " << calls.size() << " calls, killed at each\n";
+}
+
+// The machine stops at each call in turn: that call and every later one
+// never happen, and the tree is what the syncs made durable.
+TEST_P(FaultSweep, ACrashAtAnyCallLeavesTheOldFileOrTheNew) {
+  std::vector<CallSeen> calls = cleanRun();
+  for (size_t at = 0; at < calls.size(); ++at) {
+    makeBoard();
+    Durability durable(fs::canonical(board_->path()).string());
+    size_t seen = 0;
+    runWith([&](const CallSeen& call) {
+      if (seen++ >= at) return EIO;
+      durable.beforeCall(call);
+      return 0;
+    });
+    durable.rebuild();
+    std::string what = std::string("crash at call ") + std::to_string(at) + " (" + bbs::callName(calls[at].call) +
+                       " " + calls[at].name + ")";
+    { bbs::InDirectory here(board_->path()); recoverReplacement(GetParam().written[0]); }
+    expectOldOrNew(what, [](const std::string& name) { return name.find(".new-") != std::string::npos; });
+    Ending next = runWith([](const CallSeen&) { return 0; });
+    EXPECT_TRUE(next.status.ok()) << what << ": the next run: " << next.status.message("next");
+    expectOldOrNew(what + ", then the next run");
+    EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << what << ", then the next run";
+  }
+  std::cout << GetParam().name << ": " << calls.size() << " calls, a crash at each\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, testing::ValuesIn(kScenarios),

@@ -36,6 +36,9 @@ class ConfigSize : public testing::TestWithParam<SizeCase> {
     options.directory = bbs.path();
     options.unset = {"VARNO_DRIVE_C", "TERM"};
     options.input = GetParam().keys;
+    // 256 MiB read through a sanitizer's build, beside other tests, takes
+    // its time.
+    options.timeoutSeconds = 100;
     return bbs::runProgram(GetParam().program, options);
   }
   // The settings and a name, then NUL bytes up to 256 MiB: a hole, not data.
