@@ -93,11 +93,14 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> names(const std::string& path);
   // The status of path, a link as itself: 0 or the errno.
   int statusOf(const std::string& path, struct stat* info);
-  // One line for path and each name below it, in byte order: the path, the
-  // kind, mode, owner, group, links, size, change time and a hash of the
-  // bytes (or a link's text). Two trees that describe the same hold the
-  // same files.
-  std::string describe(const std::string& path = "/");
+  // Path and each name below it, a link as itself: for each, its kind,
+  // mode, owner, group, links, size, a hash of its bytes (or a link's
+  // text) and, when asked, its change time. Two trees that describe the
+  // same hold the same files; with the times, nothing was written either.
+  std::map<std::string, std::string> describe(const std::string& path = "/", bool withTimes = true);
+  // The same in one number, quick to take before and after a run: equal
+  // numbers, the same tree (but for a chance of 2^-64).
+  uint64_t fingerprint(const std::string& path = "/", bool withTimes = true);
   // Handles the program has open.
   size_t openHandles() const { return handles_.size(); }
 
@@ -142,7 +145,8 @@ class MemoryFileSystem : public FileSystem {
   Node* setUpNode(const std::string& path);
   void settle(Node* directory);
   std::string pathOf(Node* directory);
-  void describeNode(Node* node, const std::string& path, std::string* lines);
+  void describeNode(Node* node, const std::string& path, bool withTimes, std::map<std::string, std::string>* lines);
+  uint64_t fingerprintOf(const Node& node, bool withTimes);
   void keepSurvivors(Node* directory, std::vector<Node*>* seen);
 
   std::vector<std::unique_ptr<Node>> nodes_;  // every node ever made, so links need no ownership

@@ -3,6 +3,7 @@
 #ifndef VARNO_PLATFORM_FILE_SYSTEM_MEMORY_NODES_H
 #define VARNO_PLATFORM_FILE_SYSTEM_MEMORY_NODES_H
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -20,7 +21,7 @@ struct MemoryFileSystem::Node {
   nlink_t links = 0;      // names in the tree, for all but directories
   timespec changed{};
   std::string bytes;      // a file's bytes, a link's text
-  std::map<std::string, Node*> entries;  // a directory's names
+  std::map<std::string, Node*, std::less<>> entries;  // a directory's names
   Node* parent = nullptr;                // a directory's "..", itself for "/"
   bool unnamed = false;                  // made without a name, not linked yet
 
@@ -29,7 +30,7 @@ struct MemoryFileSystem::Node {
   mode_t syncedMode = 0;
   uid_t syncedOwner = 0;
   gid_t syncedGroup = 0;
-  std::map<std::string, Node*> syncedEntries;
+  std::map<std::string, Node*, std::less<>> syncedEntries;
 
   bool isDirectory() const { return type == S_IFDIR; }
 };

@@ -88,29 +88,31 @@ int MemoryFileSystem::walk(Node* at, std::string_view path, bool followLast, boo
   if (path.empty()) return ENOENT;
   if (path.size() >= PATH_MAX) return ENAMETOOLONG;
   if (path.front() == '/') at = root_;
-  std::vector<std::string_view> names = namesOfPath(path);
-  if (names.empty()) {
+  size_t begin = path.find_first_not_of('/');
+  if (begin == std::string_view::npos) {
     *found = Found{at, ".", at};
     return 0;
   }
-  for (size_t i = 0; i < names.size(); ++i) {
-    std::string_view name = names[i];
+  while (begin != std::string_view::npos) {
+    size_t end = std::min(path.find('/', begin), path.size());
+    std::string_view name = path.substr(begin, end - begin);
+    begin = path.find_first_not_of('/', end);
+    bool last = begin == std::string_view::npos;
     if (name.size() > NAME_MAX) return ENAMETOOLONG;
     if (!at->isDirectory()) return ENOTDIR;
     if (asked && !allows(*at, X_OK)) return EACCES;
     bool itself = name == "." || name == "..";
     Node* next = name == "." ? at : name == ".." ? at->parent : nullptr;
     if (!itself) {
-      auto entry = at->entries.find(std::string(name));
+      auto entry = at->entries.find(name);
       if (entry != at->entries.end()) next = entry->second;
     }
-    bool last = i + 1 == names.size();
     if (next && next->type == S_IFLNK && (!last || followLast)) {
       if (depth >= kMostLinks) return ELOOP;
       Found target;
       if (int err = walk(at, next->bytes, true, asked, &target, depth + 1)) return err;
       if (last) {
-        *found = target;
+        *found = std::move(target);
         return 0;
       }
       next = target.node;
@@ -366,26 +368,55 @@ int MemoryFileSystem::statusOf(const std::string& path, struct stat* info) {
   return err;
 }
 
-std::string MemoryFileSystem::describe(const std::string& path) {
+std::map<std::string, std::string> MemoryFileSystem::describe(const std::string& path, bool withTimes) {
   Found found;
-  std::string lines;
-  if (walk(here_, path, false, false, &found) == 0 && found.node) describeNode(found.node, path, &lines);
+  std::map<std::string, std::string> lines;
+  if (walk(here_, path, false, false, &found) == 0 && found.node) describeNode(found.node, path, withTimes, &lines);
   return lines;
 }
 
-void MemoryFileSystem::describeNode(Node* node, const std::string& path, std::string* lines) {
+void MemoryFileSystem::describeNode(Node* node, const std::string& path, bool withTimes,
+                                    std::map<std::string, std::string>* lines) {
   struct stat info;
   fillStatus(*node, &info);
   char line[160];
-  std::snprintf(line, sizeof line, " %06o %u:%u %lu %lld %lld.%09ld %016zx", static_cast<unsigned>(info.st_mode),
-                info.st_uid, info.st_gid, static_cast<unsigned long>(info.st_nlink),
-                static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
-                info.st_mtim.tv_nsec, std::hash<std::string>{}(node->bytes));
-  *lines += path + line + (node->type == S_IFLNK ? " -> " + node->bytes : "") + "\n";
+  int length = std::snprintf(line, sizeof line, "%06o %u:%u %lu %lld %016zx", static_cast<unsigned>(info.st_mode),
+                             info.st_uid, info.st_gid, static_cast<unsigned long>(info.st_nlink),
+                             static_cast<long long>(info.st_size), std::hash<std::string>{}(node->bytes));
+  if (withTimes) {
+    std::snprintf(line + length, sizeof line - static_cast<size_t>(length), " %lld.%09ld",
+                  static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec);
+  }
+  (*lines)[path] = std::string(line) + (node->type == S_IFLNK ? " -> " + node->bytes : "");
   if (!node->isDirectory()) return;
   for (const auto& [name, entry] : node->entries) {
-    describeNode(entry, path == "/" ? "/" + name : path + "/" + name, lines);
+    describeNode(entry, path == "/" ? "/" + name : path + "/" + name, withTimes, lines);
   }
+}
+
+namespace {
+
+uint64_t mixed(uint64_t hash, uint64_t value) {
+  hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+uint64_t MemoryFileSystem::fingerprint(const std::string& path, bool withTimes) {
+  Found found;
+  if (walk(here_, path, false, false, &found) != 0 || !found.node) return 0;
+  return fingerprintOf(*found.node, withTimes);
+}
+
+uint64_t MemoryFileSystem::fingerprintOf(const Node& node, bool withTimes) {
+  uint64_t hash = mixed(node.type | node.mode, uint64_t{node.owner} << 32 | node.group);
+  hash = mixed(mixed(hash, node.links), std::hash<std::string>{}(node.bytes));
+  if (withTimes) hash = mixed(mixed(hash, static_cast<uint64_t>(node.changed.tv_sec)), node.changed.tv_nsec);
+  for (const auto& [name, entry] : node.entries) {
+    hash = mixed(mixed(hash, std::hash<std::string>{}(name)), fingerprintOf(*entry, withTimes));
+  }
+  return hash;
 }
 
 void MemoryFileSystem::crash() {
