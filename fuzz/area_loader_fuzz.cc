@@ -1,5 +1,7 @@
-// The configuration program's area loader on a board made from the input in
-// a scratch directory: a VARNO.CFG of any bytes (the loader only reads it)
+// The configuration program's area loader on a board made in memory from
+// the input: a data directory reached by one of its spellings (a link of
+// the sysop's among them), FBASES.DAT in any case among other names, a
+// VARNO.CFG of any bytes (the loader only reads it)
 // and an FBASES.DAT whose areas take their listNames from that file or from
 // the input, with odd length bytes and a short last record. The outcome
 // must be what the rules give: 106 for a malformed number once an area is
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,17 +20,14 @@
 #include "board/records.h"
 #include "config/area_list.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/host_names.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+// Paths the loader must find the data directory by, as the sysop types them.
+const char* const kDataPaths[] = {"DATA\\", "data", "C:\\DATA\\", ".\\Data\\", "\\DATA", "LINKED\\"};
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enterScratchDirectory("varno-loader-fuzz");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
@@ -63,18 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (shortRecord) bases += in.text(1 + in.byte() % 236);
   shortRecord = shortRecord && bases.size() % kAreaRecordSize != 0;
 
-  fs::remove_all("DATA");
-  fs::create_directory("DATA");
-  writeFile(std::string("DATA/") + kAreaFileName, bases);
-  bool haveConfig = !(flags & 0x01);
-  if (haveConfig) {
-    writeFile("VARNO.CFG", config);
-  } else {
-    fs::remove("VARNO.CFG");
+  MemoryBoard board;
+  MemoryFileSystem& files = board.files();
+  files.writeFile(flags & 0x20 ? "/bbs/DATA/fbases.dat" : "/bbs/DATA/FBASES.DAT", bases);
+  files.makeLink("/bbs/LINKED", "DATA");
+  // Other names beside it, none of them FBASES.DAT in any case.
+  for (int i = in.byte() % 4; i > 0; --i) {
+    std::string name = boardName(in);
+    if (!equalIgnoringCase(name, kAreaFileName)) files.writeFile("/bbs/DATA/" + name, in.text(in.byte()));
   }
+  bool haveConfig = !(flags & 0x01);
+  if (haveConfig) files.writeFile("/bbs/VARNO.CFG", config);
+  if (flags & 0x40) files.setUser(0, 0);
 
   auto list = std::make_unique<AreaList>();
-  Status status = loadAreaList("DATA\\", list.get());
+  Status status = loadAreaList(kDataPaths[in.byte() % 6], list.get());
+  check(files.openHandles() == 0);
   int whole = static_cast<int>(bases.size() / kAreaRecordSize);
   if (haveConfig && !wellFormed && whole > 0) {
     check(status.code == 106);

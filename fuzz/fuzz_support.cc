@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "board/records.h"
+#include "platform/name_lookup.h"
 
 namespace fs = std::filesystem;
 
@@ -73,4 +76,90 @@ void writeFile(const fs::path& path, std::string_view bytes) {
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace {
+
+const char* const kBoardNames[] = {"DATA",      "data",      "OUT",       "Out",       "FBASES.DAT", "fbases.dat",
+                                   "VARNO.ASC", "varno.asc", "VARNO.CFG", "GAMES.DIR", "games.dir",  "Games.Dir",
+                                   "UTILS.DIR", "LINKED",    "NUL",       "nul"};
+const char* const kBoardPaths[] = {"DATA\\",  "DATA",   "data\\\\", ".\\DATA\\", "C:\\DATA\\", "\\Data", "MISSING\\",
+                                   "",        "OUT\\",  "out/",     "C:\\OUT",   "NOPE\\",     "NUL",    "LINKED\\",
+                                   "\\..\\OUT\\", "DATA\\NUL", "c:data", "DATA\\GAMES.DIR\\"};
+const char* const kLinkTexts[] = {"DATA",          "../OUT", "/outside/OUT", "/outside/DATA", "/bbs/DATA", "loop",
+                                  "..",            "/",      "OUT/VARNO.ASC", "/outside/OUT/VARNO.ASC", "missing",
+                                  "/dev/null",     "../../outside/OUT", "/bbs/LINKED"};
+
+template <size_t n>
+std::string pick(const char* const (&choices)[n], uint8_t byte) {
+  return choices[byte % n];
+}
+
+bool climbs(std::string_view path) {
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+    if (path.substr(start, i - start) == "..") return true;
+    start = i + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+MemoryBoard::MemoryBoard() {
+  static const bool driveSet = setenv("VARNO_DRIVE_C", "/bbs", 1) == 0;
+  check(driveSet);
+  forgetKeptNames();
+  files_.remove("/tmp");  // open to everyone: a run may write there
+  files_.setUser(kStranger, kStranger);
+  files_.writeFile("/outside/DATA/FBASES.DAT", areaRecordBytes("Elsewhere", "GAMES", -1, '\0'));
+  files_.writeFile("/outside/DATA/GAMES.DIR", dirRecordBytes("AWAY.ZIP", 9, -1, '\0'));
+  files_.writeFile("/outside/OUT/VARNO.ASC", "the stranger's bulletin\r\n");
+  files_.writeFile("/outside/VARNO.CFG", "");
+  files_.setUser(kSysop, kSysop);
+  files_.makeDirectory("/bbs/DATA");
+  files_.makeDirectory("/bbs/OUT");
+  files_.setWorkingDirectory("/bbs");
+}
+
+// The root's own line and each name in it but the board's.
+uint64_t MemoryBoard::outside() {
+  struct stat root;
+  files_.statusOf("/", &root);
+  uint64_t hash = static_cast<uint64_t>(root.st_mtim.tv_nsec) ^ root.st_mode;
+  for (const std::string& name : files_.names("/")) {
+    if (name != "bbs") hash = hash * 31 + files_.fingerprint("/" + name);
+  }
+  return hash;
+}
+
+std::string boardName(FuzzInput& in) {
+  uint8_t byte = in.byte();
+  if (byte < 0xC0) return pick(kBoardNames, byte);
+  std::string name = in.text(byte % 13);
+  for (char& c : name) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") name += "_x";
+  return name;
+}
+
+std::string boardPath(FuzzInput& in) {
+  uint8_t byte = in.byte();
+  if (byte < 0xC0) return pick(kBoardPaths, byte);
+  std::string path = in.text(byte % 40);
+  std::erase_if(path, [](char c) { return c == '\r' || c == '\n'; });
+  bool fromRoot = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  bool onDrive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+  if (!fromRoot && !onDrive && climbs(path)) path.insert(0, "\\");
+  return path;
+}
+
+std::string linkText(FuzzInput& in) {
+  uint8_t byte = in.byte();
+  if (byte < 0xC0) return pick(kLinkTexts, byte);
+  std::string text = in.text(byte % 24);
+  std::erase(text, '\0');
+  return text;
 }

@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/file_system_memory.h"
 
 // libFuzzer reports an abort as a finding, with the input that caused it.
 inline void check(bool condition) {
@@ -39,6 +43,43 @@ class FuzzInput {
 std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
                             char filler);
 std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler);
+
+// A board in memory for one input, in place of the machine's files while it
+// lives: the board at /bbs, which is the current directory and drive C:,
+// with DATA and OUT, all the sysop's (user 1000, the effective user until
+// the target sets another). Beside it /outside, a stranger's (user 3000):
+// no run may write there, as no way leads there but through a link the run
+// must refuse as root (a link of another user than the owner of what it
+// leads to) or through directories the sysop may not write.
+class MemoryBoard {
+ public:
+  static constexpr uid_t kSysop = 1000;
+  static constexpr uid_t kOtherUser = 2000;
+  static constexpr uid_t kStranger = 3000;
+
+  MemoryBoard();
+  MemoryFileSystem& files() { return files_; }
+  // Every name of the tree, without change times.
+  std::map<std::string, std::string> tree() { return files_.describe("/", false); }
+  // Everything outside the board with its change times, in one number.
+  uint64_t outside();
+
+ private:
+  MemoryFileSystem files_;
+  UsingFileSystem using_{files_};
+};
+
+// What the fuzzer's bytes make of a name in the board's tree: mostly one of
+// the names a board holds, in one case or another, else raw bytes (control
+// bytes among them), never with a "/" or a NUL, never "." or "..".
+std::string boardName(FuzzInput& in);
+// A DOS path for VARNO.CFG: one of a set that reaches the board's places,
+// or raw bytes (a NUL among them), on one line. A relative path that climbs
+// with ".." is put on drive C:, where ".." stops at the board's root.
+std::string boardPath(FuzzInput& in);
+// A link's text: the board's places, the stranger's, loops, nothing; or
+// raw bytes.
+std::string linkText(FuzzInput& in);
 
 // Makes a fresh directory for the whole fuzzing process (in /dev/shm when
 // there is one, named after prefix) and makes it the current directory of

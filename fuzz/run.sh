@@ -22,7 +22,7 @@ for program in "$build"/fuzz/*_fuzz; do
   mkdir -p "$work/corpus/$name"
   seeds="$source_dir/corpus/$name"
   [ -d "$seeds" ] || seeds="$work/corpus/$name"
-  "$program" -max_total_time="$seconds" -timeout=10 -max_len=8192 -print_final_stats=1 \
+  "$program" -max_total_time="$seconds" -timeout=10 -max_len=4096 -print_final_stats=1 \
     -artifact_prefix="$work/findings/$name-" "$work/corpus/$name" "$seeds" \
     >"$work/$name.log" 2>&1 &
   pids+=($!)
@@ -33,12 +33,13 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 failed=0
-printf '%-16s %14s %8s %s\n' target executions corpus result
+printf '%-16s %14s %8s %8s %s\n' target executions exec/s corpus result
 for i in "${!targets[@]}"; do
   name=${targets[$i]}
   if wait "${pids[$i]}"; then result=ok; else result="FINDING (see $work/$name.log)"; failed=1; fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/$name.log" | tail -1)
   units=$(ls "$work/corpus/$name" | wc -l)
-  printf '%-16s %14s %8s %s\n' "$name" "${runs:-?}" "$units" "$result"
+  printf '%-16s %14s %8s %8s %s\n' "$name" "${runs:-?}" "${rate:-?}" "$units" "$result"
 done
 exit $failed

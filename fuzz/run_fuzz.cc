@@ -1,55 +1,71 @@
-// A whole generator run, in this process, on a board made from the input in
-// a scratch directory: VARNO.CFG, FBASES.DAT and up to two listing files,
-// with short records, odd length bytes, missing pieces and a signal that
-// arrives after some number of looks. Any status may come out; what must
-// hold is that the run ends, a failed run leaves the previous bulletin byte
-// for byte as it was, no run leaves a temporary file, and a successful one
-// leaves a whole bulletin.
-//
-// The paths in VARNO.CFG are chosen by the harness from a fixed set inside
-// the scratch directory, so no input can make the run write anywhere else.
-#include <cctype>
+// A whole generator run, in this process, on a board made in memory from
+// the input: VARNO.CFG with paths of any bytes, FBASES.DAT and listing
+// files with short records, odd length bytes and many records, then more
+// of the tree (directories, files and old bulletins in the way, names of
+// any case and control bytes, links of the sysop's or another user's to
+// the board, out of it, in loops, hard links), the run as root or as the
+// sysop, and a signal after some number of looks. Any status may come out;
+// what must hold: the run ends with every handle closed; a failed run
+// leaves the tree as it was; no run leaves a temporary file; a successful
+// one leaves whole bulletins wherever it wrote; and nothing outside the
+// board is ever written (platform/file_system_memory.h).
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/config_file.h"
-#include "console/console.h"
 #include "board/records.h"
+#include "console/console.h"
 #include "fuzz/fuzz_support.h"
 #include "generator/run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kPrevious = "the previous bulletin\r\n";
-constexpr const char* kDataPaths[] = {"DATA\\", "DATA", "data\\\\", ".\\DATA\\", "MISSING\\", ""};
-constexpr const char* kBulletinPaths[] = {"OUT\\", "out/", "OUT", "NOPE\\"};
 
-// A listing name the harness can write as a file name of its own.
-bool plainName(std::string_view name) {
-  if (name.empty() || name.size() > 12) return false;
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
-  }
-  return true;
+bool wholeBulletin(const std::string& bytes) {
+  return bytes.starts_with("%CL|10") && bytes.ends_with("\r\n%PA\r\n");
 }
 
-// The selected names, then the areas, then up to two listing files.
-void makeBoard(FuzzInput& in, uint8_t flags) {
+// A listing's records: a few from the input, or many alike (past the
+// platform's 64 KiB block) with counts that differ.
+std::string listingBytes(FuzzInput& in, uint8_t flags) {
+  std::string listing;
+  if (flags & 0x20) {
+    std::string fileName = in.text(in.byte() % 15);
+    uint16_t downloads = in.word();
+    for (int r = in.word() % 700; r > 0; --r) {
+      listing += dirRecordBytes(fileName, static_cast<uint16_t>(downloads + r * 7), -1, '\0');
+    }
+  } else {
+    for (int r = in.byte() % 12; r > 0; --r) {
+      std::string fileName = in.text(in.byte() % 15);
+      int lengthByte = (flags & 0x40) ? in.byte() : -1;
+      listing += dirRecordBytes(fileName, in.word(), lengthByte, '\0');
+    }
+  }
+  if (flags & 0x80) listing += in.text(in.byte() % kDirRecordSize);  // a short last record
+  return listing;
+}
+
+// The selected names, VARNO.CFG, the areas, then up to two listing files.
+void makeBoard(MemoryFileSystem& files, FuzzInput& in, uint8_t flags) {
   std::vector<std::string> names;
   for (int i = in.byte() % 6; i > 0; --i) names.push_back(in.text(in.byte() % 15));
   if (flags & 0x01) {
-    std::string config = formatConfig(kDataPaths[in.byte() % 6], kBulletinPaths[in.byte() % 4],
-                                      static_cast<int16_t>(in.word()), names);
+    std::string dataPath = boardPath(in);
+    std::string bulletinPath = boardPath(in);
+    std::string config = formatConfig(dataPath, bulletinPath, static_cast<int16_t>(in.word()), names);
     if (flags & 0x02) config += in.text(in.byte() % 32);  // a hand-edited tail
-    writeFile("VARNO.CFG", config);
+    files.writeFile("/bbs/VARNO.CFG", config);
   }
+  files.writeFile("/bbs/OUT/VARNO.ASC", kPrevious);
   std::string areas;
   std::vector<std::string> listNames;
   for (int i = in.byte() % 6; i > 0; --i) {
@@ -60,49 +76,65 @@ void makeBoard(FuzzInput& in, uint8_t flags) {
     listNames.push_back(listName);
   }
   if (flags & 0x04) areas += in.text(in.byte() % kAreaRecordSize);  // a short last record
-  if (!(flags & 0x08)) writeFile(std::string("DATA/") + kAreaFileName, areas);
+  if (!(flags & 0x08)) files.writeFile(flags & 0x10 ? "/bbs/DATA/fbases.dat" : "/bbs/DATA/FBASES.DAT", areas);
   for (size_t i = 0; i < listNames.size() && i < 2; ++i) {
-    if (!plainName(listNames[i]) || (flags & (0x10 << i))) continue;
-    std::string listing;
-    for (int r = in.byte() % 12; r > 0; --r) {
-      std::string fileName = in.text(in.byte() % 15);
-      int lengthByte = (flags & 0x40) ? in.byte() : -1;
-      listing += dirRecordBytes(fileName, in.word(), lengthByte, '\0');
-    }
-    if (flags & 0x80) listing += in.text(in.byte() % kDirRecordSize);
-    writeFile("DATA/" + listNames[i] + kListingExtension, listing);
+    std::string name = listNames[i] + (in.byte() & 1 ? ".dir" : kListingExtension);
+    if (name.find_first_of(std::string_view("/\0", 2)) != std::string::npos || name.starts_with(".")) continue;
+    files.writeFile("/bbs/DATA/" + name, listingBytes(in, flags));
   }
 }
 
-void clearBoard() {
-  for (const char* entry : {"VARNO.CFG", "OUTVARNO.ASC", "DATA", "OUT", "NOPE"}) fs::remove_all(entry);
-  fs::create_directory("DATA");
-  fs::create_directory("OUT");
-  writeFile("OUT/VARNO.ASC", kPrevious);
-}
-
-bool leftTemporaryFile() {
-  for (const fs::path& directory : {fs::path("OUT"), fs::path(".")}) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-      if (entry.path().filename().string().find(".new-") != std::string::npos) return true;
+// More of the tree, one piece a step, in the board only; what is in the
+// way is left.
+void growTree(MemoryFileSystem& files, FuzzInput& in) {
+  std::vector<std::string> directories = {"/bbs", "/bbs/DATA", "/bbs/OUT"};
+  std::vector<std::string> made;
+  for (int step = 0; step < 16 && !in.empty(); ++step) {
+    uint8_t kind = in.byte();
+    std::string path = directories[in.byte() % directories.size()] + "/" + boardName(in);
+    struct stat info;
+    if (files.statusOf(path, &info) == 0) continue;
+    uid_t owner = kind & 0x80 ? MemoryBoard::kOtherUser : MemoryBoard::kSysop;
+    switch (kind % 7) {
+      case 0: files.makeDirectory(path); directories.push_back(path); break;
+      case 1: files.writeFile(path, in.text(in.word() % 512)); break;
+      case 2: files.writeFile(path, kPrevious); break;
+      case 3: files.makeLink(path, linkText(in)); break;
+      case 4: {
+        if (made.empty()) continue;
+        const std::string& other = made[in.byte() % made.size()];
+        if (files.statusOf(other, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        files.makeHardLink(other, path);
+        break;
+      }
+      case 5: {
+        if (made.empty()) continue;
+        const std::string& other = made[in.byte() % made.size()];
+        files.setMode(other, in.word() & 01777);
+        continue;
+      }
+      default: files.writeFile(path, areaRecordBytes(in.text(8), in.text(8), -1, '\0'));
     }
+    files.setOwner(path, owner, owner);
+    made.push_back(path);
   }
-  return false;
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enterScratchDirectory("varno-run-fuzz");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   uint8_t flags = in.byte();
   uint8_t signalAfter = in.byte();
-  clearBoard();
-  makeBoard(in, flags);
+  uint8_t shape = in.byte();
+  MemoryBoard board;
+  MemoryFileSystem& files = board.files();
+  makeBoard(files, in, flags);
+  growTree(files, in);
+  if (shape & 0x01) files.setUser(0, 0);
+  std::map<std::string, std::string> before = board.tree();
+  uint64_t unchanged = files.fingerprint("/", false);
+  uint64_t outside = board.outside();
 
   // A signal after some looks at the flag (0: none).
   int looks = 0;
@@ -110,13 +142,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console console;
   Status status = run(console, poll);
 
-  check(!leftTemporaryFile());
-  std::string bulletin = readFile("OUT/VARNO.ASC");
-  if (!status.ok()) {
-    check(bulletin == kPrevious);
-  } else if (fs::exists("VARNO.CFG") && bulletin != kPrevious) {
-    check(bulletin.starts_with("%CL|10") && bulletin.ends_with("\r\n%PA\r\n"));
-  }
+  check(files.openHandles() == 0);
+  check(board.outside() == outside);
+  if (!status.ok()) check(files.fingerprint("/", false) == unchanged);
   if (status.code > 128) check(status.code == 128 + SIGTERM && signalAfter != 0);
+  if (!status.ok()) return 0;
+  std::map<std::string, std::string> after = board.tree();
+  for (const auto& [path, line] : after) {
+    auto was = before.find(path);
+    check(was != before.end() || path.find(".new-") == std::string::npos);
+    if (was != before.end() && was->second == line) continue;
+    std::string bytes;
+    check(files.readFile(path, &bytes) && wholeBulletin(bytes));
+  }
+  for (const auto& was : before) check(after.contains(was.first));
   return 0;
 }

@@ -78,3 +78,5 @@ int lookUpName(DirectoryHandle& directory, std::string_view name,
   if (err == ENOENT) spelling->assign(name);
   return err;
 }
+
+void forgetKeptNames() { listings().clear(); }

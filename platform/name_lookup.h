@@ -25,4 +25,10 @@
 int lookUpName(DirectoryHandle& directory, std::string_view name,
                const std::function<int(const std::string& spelling)>& attempt, std::string* spelling);
 
+// Forgets the names kept of every directory. A process that runs more than
+// once (a fuzz target, a test on a fresh in-memory tree) starts each run
+// with this, so that no run finds the names of an earlier run's directory
+// that had the same device and inode.
+void forgetKeptNames();
+
 #endif

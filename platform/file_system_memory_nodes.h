@@ -1,0 +1,55 @@
+// The inside of MemoryFileSystem, shared by its two files only: the seam's
+// calls (file_system_memory.cc) and the tree (file_system_memory_tree.cc).
+#ifndef VARNO_PLATFORM_FILE_SYSTEM_MEMORY_NODES_H
+#define VARNO_PLATFORM_FILE_SYSTEM_MEMORY_NODES_H
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/file_system_memory.h"
+
+// A file, directory, link or device. Directories hold their entries by
+// pointer; the file system owns every node, so a file whose last name is
+// gone lives on while a handle holds it, as on the machine.
+struct MemoryFileSystem::Node {
+  mode_t type = S_IFREG;  // S_IFREG, S_IFDIR, S_IFLNK or S_IFCHR
+  mode_t mode = 0;        // the permission bits, set-id and sticky among them
+  ino_t inode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  nlink_t links = 0;      // names in the tree, for all but directories
+  timespec changed{};
+  std::string bytes;      // a file's bytes, a link's text
+  std::map<std::string, Node*, std::less<>> entries;  // a directory's names
+  Node* parent = nullptr;                // a directory's "..", itself for "/"
+  bool unnamed = false;                  // made without a name, not linked yet
+
+  // What a crash leaves: as of the last sync.
+  std::string syncedBytes;
+  mode_t syncedMode = 0;
+  uid_t syncedOwner = 0;
+  gid_t syncedGroup = 0;
+  std::map<std::string, Node*, std::less<>> syncedEntries;
+
+  bool isDirectory() const { return type == S_IFDIR; }
+};
+
+struct MemoryFileSystem::Handle {
+  Node* node = nullptr;
+  bool reads = false;
+  bool writes = false;
+  bool pathOnly = false;  // a directory to look names up in: no reads, no sync
+  uint64_t offset = 0;
+};
+
+// Where a walk ended: the directory and the last name in it, and the node
+// by that name (nullptr when there is none). A walk to "." or ".." names
+// the directory itself, with name ".".
+struct MemoryFileSystem::Found {
+  Node* directory = nullptr;
+  std::string name;
+  Node* node = nullptr;
+};
+
+#endif
