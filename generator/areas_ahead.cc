@@ -5,7 +5,7 @@
 AreasAhead::AreasAhead(RecordFile& areas, Directory& data, std::string dataPath, bool listingsInData,
                        Selects selects)
     : areas_(areas), data_(data), dataPath_(std::move(dataPath)), listingsInData_(listingsInData),
-      selects_(std::move(selects)) {}
+      selects_(std::move(selects)), readAhead_(data) {}
 
 // The records up to the next selected area, or to the failure or the end.
 AreasAhead::Step AreasAhead::readStep() {
@@ -31,8 +31,7 @@ AreasAhead::Step AreasAhead::readStep() {
 }
 
 // One step is read in turn; on a board read from the device, enough for
-// the listings ahead, each opened and asked for at once. One that cannot
-// be opened now is opened again at its turn.
+// the listings ahead, each asked for at once.
 void AreasAhead::fill() {
   for (;;) {
     size_t wanted = readingAhead_ && listingsInData_ ? kListingsAhead : 1;
@@ -41,8 +40,7 @@ void AreasAhead::fill() {
     // FBASES.DAT itself coming from the device tells of the listings too.
     if (areas_.cameFromDevice()) readingAhead_ = true;
     if (readingAhead_ && listingsInData_ && step.kind == Step::kArea) {
-      std::string name = std::string(step.area.listName.view()) + kListingExtension;
-      if (step.listing.open(data_, name, dataPath_ + name)) step.listing.readAhead();
+      readAhead_.ask(std::string(step.area.listName.view()) + kListingExtension);
     }
     queue_.push_back(std::move(step));
   }
@@ -56,10 +54,9 @@ AreasAhead::Step AreasAhead::next() {
   return step;
 }
 
-Status AreasAhead::openListing(Step& step, RecordFile* file, std::string* dosPath) {
+Status AreasAhead::openListing(const Step& step, RecordFile* file, std::string* dosPath) {
   std::string name = std::string(step.area.listName.view()) + kListingExtension;
   *dosPath = dataPath_ + name;
-  if (step.listing.isOpen()) return file->open(std::move(step.listing), *dosPath, kDirRecordSize);
   if (listingsInData_) return file->open(data_, name, *dosPath, kDirRecordSize);
   return file->open(*dosPath, kDirRecordSize);
 }

@@ -1,7 +1,8 @@
 // The selected areas of FBASES.DAT in their order, each with its listing:
 // on a board read from the device (a cold page cache, as for the nightly
-// run), the next few listings are opened and asked of the device before
-// their turn, so that it reads several at once while one is scanned. What
+// run), the next few listings are asked of the device before their turn
+// (platform/read_ahead.h), so that it reads several at once while one is
+// scanned. What
 // the scan does with them, and all a user sees, stays in FBASES.DAT's order:
 // the signal is looked at once per record as it is reached, a listing that
 // cannot be opened fails at its own turn, after the areas before it, and
@@ -16,6 +17,7 @@
 
 #include "board/records.h"
 #include "platform/directory.h"
+#include "platform/read_ahead.h"
 #include "platform/record_file.h"
 #include "platform/status.h"
 
@@ -35,14 +37,13 @@ class AreasAhead {
     uint32_t recordsPassed = 0;  // records reached, this one included when it is one
     Status failure;
     AreaRecord area;
-    FileAhead listing;  // opened ahead, or not open
   };
   Step next();
 
-  // Opens area's listing into file: the one opened ahead, else now.
-  Status openListing(Step& step, RecordFile* file, std::string* dosPath);
+  // Opens the step's listing into file.
+  Status openListing(const Step& step, RecordFile* file, std::string* dosPath);
   // The scan found a listing outside the page cache: from now on the
-  // listings ahead are opened and asked of the device.
+  // listings ahead are asked of the device.
   void readFromDevice();
 
  private:
@@ -56,6 +57,7 @@ class AreasAhead {
   bool listingsInData_;
   Selects selects_;
   std::deque<Step> queue_;
+  ReadAhead readAhead_;
   bool readingAhead_ = false;
   bool reachedEnd_ = false;
 };

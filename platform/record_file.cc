@@ -67,38 +67,6 @@ Status RecordFile::open(Directory& directory, std::string_view name, std::string
   return opened(status, info);
 }
 
-Status RecordFile::open(FileAhead&& ahead, std::string_view dosPath, size_t recordSize) {
-  start(dosPath, recordSize);
-  fd_ = std::exchange(ahead.handle_, -1);
-  hostPath_ = std::move(ahead.hostPath_);
-  return opened(Status::success(), ahead.info_);
-}
-
-FileAhead::~FileAhead() {
-  if (handle_ >= 0) fileSystem().close(handle_);
-}
-
-FileAhead::FileAhead(FileAhead&& other) noexcept { *this = std::move(other); }
-
-FileAhead& FileAhead::operator=(FileAhead&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) fileSystem().close(handle_);
-    handle_ = std::exchange(other.handle_, -1);
-    info_ = other.info_;
-    hostPath_ = std::move(other.hostPath_);
-  }
-  return *this;
-}
-
-bool FileAhead::open(Directory& directory, std::string_view name, std::string_view dosPath) {
-  PathWalk walk(dosPath, directory.checksLinks());
-  return walk.openFile(directory.handle(), name, OpenFor::reading, &handle_, &info_, &hostPath_).ok();
-}
-
-void FileAhead::readAhead() {
-  if (handle_ >= 0) fileSystem().willNeed(handle_);
-}
-
 // Keeps the unread bytes and reads as much as fits behind them. The first
 // read of a file takes only what the page cache holds, to learn whether the
 // file comes from the device.

@@ -15,31 +15,6 @@
 
 class Directory;
 
-// A file of records opened ahead of its turn, so that the device can read
-// it while earlier ones are scanned: its handle and status, until a
-// RecordFile takes it over. A failed open is not kept: the file is opened
-// again at its turn, and that open's failure is the one reported.
-class FileAhead {
- public:
-  FileAhead() = default;
-  ~FileAhead();
-  FileAhead(FileAhead&& other) noexcept;
-  FileAhead& operator=(FileAhead&& other) noexcept;
-
-  // Opens name in directory as RecordFile::open does; false when it could
-  // not (as when no descriptor is left).
-  bool open(Directory& directory, std::string_view name, std::string_view dosPath);
-  bool isOpen() const { return handle_ >= 0; }
-  // Starts the device reading the whole file.
-  void readAhead();
-
- private:
-  friend class RecordFile;
-  int handle_ = -1;
-  struct stat info_ {};
-  std::string hostPath_;
-};
-
 // A file of fixed-size records, read from the first record to the last in
 // large blocks. Opened for reading only: the programs never write these.
 class RecordFile {
@@ -55,8 +30,6 @@ class RecordFile {
   // directory holds. A name with a separator in it is walked from
   // dosPath instead.
   Status open(Directory& directory, std::string_view name, std::string_view dosPath, size_t recordSize);
-  // Takes over a file opened ahead, which dosPath names.
-  Status open(FileAhead&& ahead, std::string_view dosPath, size_t recordSize);
   // Whether the first read found the file's bytes outside the page cache:
   // the board is being read from the device, and reading ahead pays.
   bool cameFromDevice() const { return cameFromDevice_; }

@@ -1,11 +1,12 @@
 // The scan of a board read from the device (its listings outside the page
-// cache, as for the nightly run) reads the next listings ahead; all a user
+// cache, as for the nightly run) asks for the next listings ahead; all a user
 // sees stays as on a board in the cache: every screen in its order, the
 // status and its line, the bulletin byte for byte (ties in scan order), the
 // warnings. The cold cache is the seam's: every first read answers that
 // its bytes are not cached.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -71,8 +72,9 @@ class ReadAhead : public testing::TestWithParam<AheadCase> {
     writeBoard(board);
     if (GetParam().spoil) GetParam().spoil(board);
     Seen seen;
+    std::atomic<long> asked{0};  // the asking is done on a thread of its own
     bbs::WatchedFileSystem files([&](const bbs::CallSeen& call) {
-      if (call.call == bbs::Call::willNeed) ++seen.listingsAsked;
+      if (call.call == bbs::Call::willNeed) ++asked;
       return cold && call.call == bbs::Call::readCached ? EAGAIN : 0;
     });
     Screens screens;
@@ -93,6 +95,7 @@ class ReadAhead : public testing::TestWithParam<AheadCase> {
     seen.screens = screens.seen;
     seen.bulletin = board.read("MISC/VARNO.ASC");
     seen.unmatched = warnings.unmatchedNames;
+    seen.listingsAsked = asked;
     return seen;
   }
 };

@@ -1,0 +1,63 @@
+#include "platform/read_ahead.h"
+
+#include <signal.h>
+
+#include <cerrno>
+
+#include "platform/directory_listing.h"
+#include "platform/file_system.h"
+
+ReadAhead::~ReadAhead() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> held(lock_);
+    stopping_ = true;
+    names_.clear();
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void ReadAhead::ask(std::string_view name) {
+  std::string spelling(name);
+  // The directory's kept names are this thread's only: the spelling is
+  // looked up here.
+  if (DirectoryListing* kept = directory_.handle().listing()) {
+    DirectoryListing::Spelling found = kept->find(name);
+    if (!found.name.empty() && !found.several) spelling.assign(found.name);
+  }
+  {
+    std::lock_guard<std::mutex> held(lock_);
+    names_.push_back(std::move(spelling));
+  }
+  wake_.notify_one();
+  if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+}
+
+// The program's signals are noted by its own threads; this one takes none.
+void ReadAhead::work() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  for (;;) {
+    std::string name;
+    {
+      std::unique_lock<std::mutex> held(lock_);
+      wake_.wait(held, [this] { return stopping_ || !names_.empty(); });
+      if (stopping_) return;
+      name = std::move(names_.front());
+      names_.pop_front();
+    }
+    askDevice(name);
+  }
+}
+
+void ReadAhead::askDevice(const std::string& name) {
+  FileSystem& files = fileSystem();
+  int handle;
+  if (files.openAt(directory_.handle().handle(), name, OpenFor::reading, false, &handle) != 0) return;
+  char first;
+  size_t got;
+  if (files.readCached(handle, &first, 1, &got) == EAGAIN) files.willNeed(handle);
+  files.close(handle);
+}
