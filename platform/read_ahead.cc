@@ -7,12 +7,14 @@
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 
+// The names asked for are few (the scan stays at most a few listings
+// behind), each an open, a read of a byte and a close at most: they are
+// seen to before the thread ends, so that every ask is answered.
 ReadAhead::~ReadAhead() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> held(lock_);
     stopping_ = true;
-    names_.clear();
   }
   wake_.notify_one();
   thread_.join();
@@ -44,7 +46,7 @@ void ReadAhead::work() {
     {
       std::unique_lock<std::mutex> held(lock_);
       wake_.wait(held, [this] { return stopping_ || !names_.empty(); });
-      if (stopping_) return;
+      if (names_.empty()) return;
       name = std::move(names_.front());
       names_.pop_front();
     }
