@@ -129,9 +129,11 @@ void DirectoryListing::insert(uint32_t start, uint32_t hash) {
   }
 }
 
-bool DirectoryListing::stillHolds(int handle) const {
+bool DirectoryListing::stillHolds(int handle) const { return settled_ && unchanged(handle); }
+
+bool DirectoryListing::unchanged(int handle) const {
   struct stat directory;
-  return settled_ && fileSystem().statusAt(handle, ".", &directory) == 0 && directory.st_dev == device_ &&
+  return fileSystem().statusAt(handle, ".", &directory) == 0 && directory.st_dev == device_ &&
          directory.st_ino == inode_ && directory.st_mtim.tv_sec == changed_.tv_sec &&
          directory.st_mtim.tv_nsec == changed_.tv_nsec;
 }

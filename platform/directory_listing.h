@@ -24,6 +24,9 @@ class DirectoryListing {
   // and it was read more than kSettleSeconds after its last change (a
   // change in the same tick of the file system's clock keeps the time).
   bool stillHolds(int directory) const;
+  // Whether the directory is the one read, unchanged since: then every name
+  // older than the read is among those kept.
+  bool unchanged(int directory) const;
   static constexpr int kSettleSeconds = 2;
   // The first name in byte order that matches name without regard to ASCII
   // case, or "" when none does (or the directory was never read), and
@@ -33,6 +36,11 @@ class DirectoryListing {
     bool several = false;
   };
   Spelling find(std::string_view name) const;
+  // Every name as it was read, in the directory's order.
+  template <typename Take>
+  void forEachName(Take take) const {
+    for (uint32_t at = 0; at < names_.size(); at += 1 + static_cast<uint8_t>(names_[at])) take(nameAt(at));
+  }
 
  private:
   // Each name is held as its length byte (NAME_MAX is 255), then its bytes.

@@ -48,6 +48,14 @@ int attemptMatch(const DirectoryListing& names, std::string_view name,
 
 }  // namespace
 
+const DirectoryListing* keptNames(const DirectoryHandle& directory) {
+  if (directory.listing()) return directory.listing();
+  struct stat info;
+  if (fileSystem().statusAt(directory.handle(), ".", &info) != 0) return nullptr;
+  auto kept = listings().find({info.st_dev, info.st_ino});
+  return kept == listings().end() ? nullptr : &kept->second;
+}
+
 int lookUpName(DirectoryHandle& directory, std::string_view name,
                const std::function<int(const std::string&)>& attempt, std::string* spelling) {
   spelling->assign(name);

@@ -11,6 +11,8 @@
 
 #include "platform/directory_handle.h"
 
+class DirectoryListing;
+
 // Calls attempt with each spelling of name that directory may hold, until
 // one answers other than ENOENT, and returns that answer: 0, ENOENT when
 // nothing matches, or the errno that stopped it. *spelling gets the
@@ -30,5 +32,9 @@ int lookUpName(DirectoryHandle& directory, std::string_view name,
 // with this, so that no run finds the names of an earlier run's directory
 // that had the same device and inode.
 void forgetKeptNames();
+
+// The names of the directory as a lookup read them in this run, or
+// nullptr when none did (one status of the directory to find out).
+const DirectoryListing* keptNames(const DirectoryHandle& directory);
 
 #endif

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
+#include "platform/name_lookup.h"
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 
@@ -80,16 +82,26 @@ bool isTemporaryName(std::string_view entry, std::string_view name) {
 // A new file an earlier run was killed with before it was renamed: ours, a
 // regular file of one link, and not locked, as it would be by a run that is
 // still writing it.
+// The directory's names are read for it, unless a lookup in this run read
+// them already and the directory is unchanged since (a crowded data
+// directory that is the bulletin's too): litter is older than the run.
 void ReplacementFile::removeLitter() {
   FileSystem& files = fileSystem();
   int directory = target_.directory.handle();
-  int listing;
-  if (files.openAt(directory, ".", OpenFor::listing, true, &listing) != 0) return;
   std::vector<std::string> litter;
-  files.readNames(listing, [&](const char* entry) {
-    if (isTemporaryName(entry, target_.name)) litter.emplace_back(entry);
-  });
-  files.close(listing);
+  const DirectoryListing* kept = keptNames(target_.directory);
+  if (kept && kept->unchanged(directory)) {
+    kept->forEachName([&](std::string_view entry) {
+      if (isTemporaryName(entry, target_.name)) litter.emplace_back(entry);
+    });
+  } else {
+    int listing;
+    if (files.openAt(directory, ".", OpenFor::listing, true, &listing) != 0) return;
+    files.readNames(listing, [&](const char* entry) {
+      if (isTemporaryName(entry, target_.name)) litter.emplace_back(entry);
+    });
+    files.close(listing);
+  }
   for (const std::string& name : litter) {
     int handle;
     if (files.openAt(directory, name, OpenFor::reading, false, &handle) != 0) continue;

@@ -19,6 +19,7 @@
 
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"
+#include "platform/text_file.h"
 #include "tests/helpers/child.h"
 #include "tests/helpers/temp_dir.h"
 
@@ -135,6 +136,40 @@ TEST_F(Replacement, ARewriteInPlaceWaitsForTheLock) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kOk);
   EXPECT_EQ(dir_.read("text/BULLETIN.ASC"), "second run");
+}
+
+}  // namespace
+
+namespace {
+
+// What a killed run left beside the file is cleared by the next run that
+// replaces it: a file of ours under the temporary name's exact pattern, of
+// one link, that no run holds locked. Nothing else goes, whether the
+// directory's names are read for it or were read by a lookup before.
+TEST_F(Replacement, TheNextRunRemovesTheLitterOfAKilledOneAndNothingElse) {
+  for (bool namesReadBefore : {false, true}) {
+    dir_.write("misc/VARNO.ASC.new-abc123", "whole new bulletin of a killed run");
+    dir_.write("misc/VARNO.ASC.new-Locked", "a run still writing it");
+    dir_.write("misc/VARNO.ASC.new-Linked", "a second name elsewhere");
+    dir_.makeDirectory("keep");
+    ASSERT_EQ(::link((dir_ / "misc/VARNO.ASC.new-Linked").c_str(), (dir_ / "keep/linked").c_str()), 0);
+    dir_.write("misc/VARNO.ASC.new-abc12", "not our pattern: five letters");
+    dir_.write("misc/OTHER.ASC.new-abc123", "another file's");
+    dir_.write("misc/games.dir", "");
+    int locked = ::open((dir_ / "misc/VARNO.ASC.new-Locked").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(locked, LOCK_EX), 0);
+    std::string contents;
+    if (namesReadBefore) {
+      ASSERT_TRUE(readTextFile("C:\\MISC\\GAMES.DIR", &contents).ok());
+    }
+    ASSERT_TRUE(replaceFile("C:\\MISC\\VARNO.ASC", "new").ok());
+    ::close(locked);
+    EXPECT_EQ(dir_.list("misc"), (std::vector<std::string>{"OTHER.ASC.new-abc123", "VARNO.ASC", "VARNO.ASC.new-Linked",
+                                                            "VARNO.ASC.new-Locked", "VARNO.ASC.new-abc12", "games.dir"}))
+        << (namesReadBefore ? "names read by a lookup" : "names read for it");
+    std::system(("rm -rf '" + (dir_ / "misc") + "' '" + (dir_ / "keep") + "'").c_str());
+    dir_.write("misc/VARNO.ASC", kOld);
+  }
 }
 
 }  // namespace
