@@ -137,15 +137,16 @@ const Scenario kScenarios[] = {
     {"ViewerOutput", [](auto& d) { d.write("MISC/VIEW.HTM", "yesterday's page"); }, runViewer, {"MISC/VIEW.HTM"}},
 };
 
-// The errors each call can give; EINTR must change nothing.
+// The errors each call can give; EINTR, and a read or write that moves
+// fewer bytes than asked, must change nothing.
 std::vector<int> errorsOf(const CallSeen& call) {
   switch (call.call) {
     case Call::openAt:
       if (call.what == OpenFor::newUnnamed || call.what == OpenFor::newNamed) return {EIO, EACCES, EMFILE, ENOSPC};
       return {EIO, EACCES, EMFILE};
-    case Call::read: case Call::readAt: case Call::readCached: return {EIO, EINTR};
+    case Call::read: case Call::readAt: case Call::readCached: return {EIO, EINTR, bbs::kShortened};
     case Call::willNeed: return {EINVAL};
-    case Call::write: case Call::writeAt: return {ENOSPC, EIO, EFBIG, EINTR};
+    case Call::write: case Call::writeAt: return {ENOSPC, EIO, EFBIG, EINTR, bbs::kShortened};
     case Call::lock: return {EINTR, ENOLCK};
     case Call::tryLock: return {EWOULDBLOCK};
     case Call::mayAccessAt: return {EACCES};
@@ -337,7 +338,7 @@ TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
       size_t seen = 0;
       Ending ending = runWith([&](const CallSeen&) { return seen++ == at ? err : 0; });
       std::string what = std::string("call ") + std::to_string(at) + " (" + bbs::callName(calls[at].call) + " " +
-                         calls[at].name + ") failing with " + std::strerror(err);
+                         calls[at].name + ") " + (err == bbs::kShortened ? "moving half its bytes" : std::string("failing with ") + std::strerror(err));
       ++runs;
       // A removal that fails leaves what it was to remove; the next run
       // clears it.
@@ -349,8 +350,8 @@ TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
       } else {
         EXPECT_TRUE(kDocumentedStatuses.count(ending.status.code)) << what << ": status " << ending.status.code;
       }
-      if (err == EINTR) {
-        EXPECT_TRUE(ending.status.ok() && now == newBytes_) << what;
+      if (err == EINTR || err == bbs::kShortened) {
+        EXPECT_TRUE(ending.status.ok() && now == newBytes_) << what << ": " << ending.status.message("run");
       }
     }
   }

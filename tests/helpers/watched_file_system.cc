@@ -53,15 +53,15 @@ int WatchedFileSystem::close(int handle) {
   return real_.close(handle);
 }
 int WatchedFileSystem::read(int handle, void* buffer, size_t size, size_t* done) {
-  if (int err = pass({Call::read, handle})) return *done = 0, err;
+  if (int err = passMoving({Call::read, handle}, &size)) return *done = 0, err;
   return real_.read(handle, buffer, size, done);
 }
 int WatchedFileSystem::readAt(int handle, void* buffer, size_t size, uint64_t offset, size_t* done) {
-  if (int err = pass({Call::readAt, handle})) return *done = 0, err;
+  if (int err = passMoving({Call::readAt, handle}, &size)) return *done = 0, err;
   return real_.readAt(handle, buffer, size, offset, done);
 }
 int WatchedFileSystem::readCached(int handle, void* buffer, size_t size, size_t* done) {
-  if (int err = pass({Call::readCached, handle})) return *done = 0, err;
+  if (int err = passMoving({Call::readCached, handle}, &size)) return *done = 0, err;
   return real_.readCached(handle, buffer, size, done);
 }
 int WatchedFileSystem::willNeed(int handle) {
@@ -69,11 +69,11 @@ int WatchedFileSystem::willNeed(int handle) {
   return real_.willNeed(handle);
 }
 int WatchedFileSystem::write(int handle, const void* bytes, size_t size, size_t* done) {
-  if (int err = pass({Call::write, handle})) return *done = 0, err;
+  if (int err = passMoving({Call::write, handle}, &size)) return *done = 0, err;
   return real_.write(handle, bytes, size, done);
 }
 int WatchedFileSystem::writeAt(int handle, const void* bytes, size_t size, uint64_t offset, size_t* done) {
-  if (int err = pass({Call::writeAt, handle})) return *done = 0, err;
+  if (int err = passMoving({Call::writeAt, handle}, &size)) return *done = 0, err;
   return real_.writeAt(handle, bytes, size, offset, done);
 }
 int WatchedFileSystem::truncate(int handle, uint64_t size) {

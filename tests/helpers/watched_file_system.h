@@ -43,8 +43,13 @@ struct CallSeen {
   OpenFor what;
 };
 
+// A hook's answer that lets a read or a write go on with half its size (at
+// least one byte): a short read or write, as a signal or a pipe gives.
+constexpr int kShortened = -1;
+
 // Forwards every call to the POSIX file system after hook(call), which
-// answers 0 to let it go on or an errno to fail it without it being made.
+// answers 0 to let it go on, kShortened for a read or write that moves
+// fewer bytes, or an errno to fail it without it being made.
 class WatchedFileSystem : public FileSystem {
  public:
   using Hook = std::function<int(const CallSeen&)>;
@@ -79,6 +84,13 @@ class WatchedFileSystem : public FileSystem {
 
  private:
   int pass(CallSeen seen) { return hook_ ? hook_(seen) : 0; }
+  // pass() for a read or a write, whose size a short answer halves.
+  int passMoving(CallSeen seen, size_t* size) {
+    int err = pass(std::move(seen));
+    if (err != kShortened) return err;
+    *size = *size > 1 ? *size / 2 : *size;
+    return 0;
+  }
   Hook hook_;
   FileSystem& real_ = posixFileSystem();
 };
