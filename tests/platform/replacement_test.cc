@@ -22,6 +22,7 @@
 #include "platform/text_file.h"
 #include "tests/helpers/child.h"
 #include "tests/helpers/temp_dir.h"
+#include "tests/helpers/watched_file_system.h"
 
 namespace {
 
@@ -170,6 +171,33 @@ TEST_F(Replacement, TheNextRunRemovesTheLitterOfAKilledOneAndNothingElse) {
     std::system(("rm -rf '" + (dir_ / "misc") + "' '" + (dir_ / "keep") + "'").c_str());
     dir_.write("misc/VARNO.ASC", kOld);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A file rewritten in place is opened again by its name for the rewrite;
+// one put in its place since (renamed over it) is another file, which the
+// rewrite must not touch: 5, and both files as they were.
+TEST_F(Replacement, AFileSwappedInBeforeTheRewriteIsLeftAlone) {
+  hardLink();
+  dir_.write("misc/OTHER", "another file");
+  bbs::WatchedFileSystem swapping([&](const bbs::CallSeen& call) {
+    if (call.call == bbs::Call::openAt && call.what == OpenFor::readWrite) {
+      ::rename((dir_ / "misc/OTHER").c_str(), (dir_ / "misc/VARNO.ASC").c_str());
+    }
+    return 0;
+  });
+  Status status;
+  {
+    UsingFileSystem using_(swapping);
+    status = replaceFile("C:\\MISC\\VARNO.ASC", "new");
+  }
+  EXPECT_EQ(status.code, kAccessDenied);
+  EXPECT_EQ(dir_.read("misc/VARNO.ASC"), "another file");
+  EXPECT_EQ(dir_.read("text/BULLETIN.ASC"), kOld);
+  EXPECT_EQ(dir_.list("misc"), std::vector<std::string>{"VARNO.ASC"});
 }
 
 }  // namespace
