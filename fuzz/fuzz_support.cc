@@ -107,31 +107,76 @@ bool climbs(std::string_view path) {
 
 }  // namespace
 
-MemoryBoard::MemoryBoard() {
-  static const bool driveSet = setenv("VARNO_DRIVE_C", "/bbs", 1) == 0;
-  check(driveSet);
-  forgetKeptNames();
-  files_.remove("/tmp");  // open to everyone: a run may write there
-  files_.setUser(kStranger, kStranger);
-  files_.writeFile("/outside/DATA/FBASES.DAT", areaRecordBytes("Elsewhere", "GAMES", -1, '\0'));
-  files_.writeFile("/outside/DATA/GAMES.DIR", dirRecordBytes("AWAY.ZIP", 9, -1, '\0'));
-  files_.writeFile("/outside/OUT/VARNO.ASC", "the stranger's bulletin\r\n");
-  files_.writeFile("/outside/VARNO.CFG", "");
-  files_.setUser(kSysop, kSysop);
-  files_.makeDirectory("/bbs/DATA");
-  files_.makeDirectory("/bbs/OUT");
-  files_.setWorkingDirectory("/bbs");
+MemoryFileSystem& MemoryBoard::start() {
+  static MemoryFileSystem* files = [] {
+    check(setenv("VARNO_DRIVE_C", "/bbs", 1) == 0);
+    auto* made = new MemoryFileSystem;
+    made->remove("/tmp");  // open to everyone: a run may write there
+    made->setUser(kStranger, kStranger);
+    made->writeFile("/outside/DATA/FBASES.DAT", areaRecordBytes("Elsewhere", "GAMES", -1, '\0'));
+    made->writeFile("/outside/DATA/GAMES.DIR", dirRecordBytes("AWAY.ZIP", 9, -1, '\0'));
+    made->writeFile("/outside/OUT/VARNO.ASC", "the stranger's bulletin\r\n");
+    made->writeFile("/outside/VARNO.CFG", "");
+    made->setUser(kSysop, kSysop);
+    made->makeDirectory("/bbs/DATA");
+    made->makeDirectory("/bbs/OUT");
+    made->setWorkingDirectory("/bbs");
+    made->keepAsStart();
+    return made;
+  }();
+  return *files;
 }
 
-// The root's own line and each name in it but the board's.
+MemoryBoard::MemoryBoard() : files_(start()) {
+  files_.backToStart();
+  forgetKeptNames();
+}
+
+// The root's own line, and each name of the board's start but the board's
+// own: a run may make no name beside them, as the root is root's.
 uint64_t MemoryBoard::outside() {
   struct stat root;
   files_.statusOf("/", &root);
   uint64_t hash = static_cast<uint64_t>(root.st_mtim.tv_nsec) ^ root.st_mode;
-  for (const std::string& name : files_.names("/")) {
-    if (name != "bbs") hash = hash * 31 + files_.fingerprint("/" + name);
+  auto add = [&](const std::string&, uint64_t line) { hash = hash * 31 + line; };
+  for (const char* place : {"/outside", "/dev", "/proc"}) {
+    struct stat info;
+    files_.statusOf(place, &info);
+    hash = hash * 31 + (static_cast<uint64_t>(info.st_mtim.tv_nsec) ^ info.st_mode ^ uint64_t{info.st_uid} << 32);
+    files_.eachName(place, add);
   }
   return hash;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>>& TreeBefore::lines() {
+  static std::vector<std::pair<uint64_t, uint64_t>> kept;
+  return kept;
+}
+
+TreeBefore::TreeBefore(MemoryFileSystem& files) {
+  std::vector<std::pair<uint64_t, uint64_t>>& before = lines();
+  before.clear();
+  files.eachName(
+      "/", [&](const std::string& path, uint64_t line) { before.emplace_back(std::hash<std::string>{}(path), line); },
+      false);
+  std::sort(before.begin(), before.end());
+}
+
+bool TreeBefore::compare(MemoryFileSystem& files,
+                         const std::function<void(const std::string& path, bool isNew)>& changed) {
+  const std::vector<std::pair<uint64_t, uint64_t>>& before = lines();
+  size_t stillThere = 0;
+  files.eachName(
+      "/",
+      [&](const std::string& path, uint64_t line) {
+        uint64_t name = std::hash<std::string>{}(path);
+        auto was = std::lower_bound(before.begin(), before.end(), std::pair<uint64_t, uint64_t>(name, 0));
+        bool isNew = was == before.end() || was->first != name;
+        stillThere += !isNew;
+        if (isNew || was->second != line) changed(path, isNew);
+      },
+      false);
+  return stillThere == before.size();
 }
 
 std::string boardName(FuzzInput& in) {

@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   makeBoard(files, in, flags);
   growTree(files, in);
   if (shape & 0x01) files.setUser(0, 0);
-  std::map<std::string, std::string> before = board.tree();
+  TreeBefore before(files);
   uint64_t unchanged = files.fingerprint("/", false);
   uint64_t outside = board.outside();
 
@@ -147,14 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!status.ok()) check(files.fingerprint("/", false) == unchanged);
   if (status.code > 128) check(status.code == 128 + SIGTERM && signalAfter != 0);
   if (!status.ok()) return 0;
-  std::map<std::string, std::string> after = board.tree();
-  for (const auto& [path, line] : after) {
-    auto was = before.find(path);
-    check(was != before.end() || path.find(".new-") == std::string::npos);
-    if (was != before.end() && was->second == line) continue;
-    std::string bytes;
+  std::string bytes;
+  bool nothingGone = before.compare(files, [&](const std::string& path, bool isNew) {
+    check(!isNew || path.find(".new-") == std::string::npos);
     check(files.readFile(path, &bytes) && wholeBulletin(bytes));
-  }
-  for (const auto& was : before) check(after.contains(was.first));
+  });
+  check(nothingGone);
   return 0;
 }
