@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "board/records.h"
 #include "platform/name_lookup.h"
@@ -179,6 +181,14 @@ bool TreeBefore::compare(MemoryFileSystem& files,
   return stillThere == before.size();
 }
 
+bool isLeftOver(std::string_view path) {
+  std::string_view name = path.substr(path.find_last_of('/') + 1);
+  constexpr std::string_view kTemporary = ".new-";
+  bool temporary = name.size() > kTemporary.size() + 6 &&
+                   name.substr(name.size() - 6 - kTemporary.size(), kTemporary.size()) == kTemporary;
+  return temporary || name.ends_with("-journal");
+}
+
 std::string boardName(FuzzInput& in) {
   uint8_t byte = in.byte();
   if (byte < 0xC0) return pick(kBoardNames, byte);
@@ -207,4 +217,38 @@ std::string linkText(FuzzInput& in) {
   std::string text = in.text(byte % 24);
   std::erase(text, '\0');
   return text;
+}
+
+void growBoard(MemoryFileSystem& files, FuzzInput& in, int steps) {
+  std::vector<std::string> directories = {"/bbs", "/bbs/DATA", "/bbs/OUT"};
+  std::vector<std::string> made;
+  for (int step = 0; step < steps && !in.empty(); ++step) {
+    uint8_t kind = in.byte();
+    std::string path = directories[in.byte() % directories.size()] + "/" + boardName(in);
+    struct stat info;
+    if (files.statusOf(path, &info) == 0) continue;
+    uid_t owner = kind & 0x80 ? MemoryBoard::kOtherUser : MemoryBoard::kSysop;
+    switch (kind % 7) {
+      case 0: files.makeDirectory(path); directories.push_back(path); break;
+      case 1: files.writeFile(path, in.text(in.word() % 512)); break;
+      case 2: files.writeFile(path, kPreviousBulletin); break;
+      case 3: files.makeLink(path, linkText(in)); break;
+      case 4: {
+        if (made.empty()) continue;
+        const std::string& other = made[in.byte() % made.size()];
+        if (files.statusOf(other, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        files.makeHardLink(other, path);
+        break;
+      }
+      case 5: {
+        if (made.empty()) continue;
+        const std::string& other = made[in.byte() % made.size()];
+        files.setMode(other, in.word() & 01777);
+        continue;
+      }
+      default: files.writeFile(path, areaRecordBytes(in.text(8), in.text(8), -1, '\0'));
+    }
+    files.setOwner(path, owner, owner);
+    made.push_back(path);
+  }
 }

@@ -100,6 +100,20 @@ std::string boardPath(FuzzInput& in);
 // raw bytes.
 std::string linkText(FuzzInput& in);
 
+// Whether the last name of path is what a write leaves only when it fails
+// to clean up: a temporary file (NAME.new-XXXXXX) or a journal
+// (NAME-journal). A bulletin path of the input's may hold ".new-" itself.
+bool isLeftOver(std::string_view path);
+
+// What a board's old bulletins hold.
+constexpr std::string_view kPreviousBulletin = "the previous bulletin\r\n";
+// More of the tree, one piece a step for up to `steps` steps while the
+// input lasts, in the board only (what is in the way is left): directories,
+// files and old bulletins, names of any case and control bytes, links of
+// the sysop's or another user's to the board, out of it, in loops, hard
+// links, modes.
+void growBoard(MemoryFileSystem& files, FuzzInput& in, int steps);
+
 // Makes a fresh directory for the whole fuzzing process (in /dev/shm when
 // there is one, named after prefix) and makes it the current directory of
 // every run; it is removed when the fuzzer ends normally.
