@@ -1,9 +1,13 @@
 // Any ranked table the scan can leave, built from the input by offers, and
-// the bulletin formatted from it. The table must be the N best offers in
-// order (ties: earliest first, count 0 never), also when the same offers
-// come as blocks of listing records; the bulletin must carry the
-// names' bytes unchanged, list exactly the rows with a positive count among
-// rows 1 to min(N, 99), and keep its frame whatever the names hold.
+// the bulletin formatted from it and written on a board made in memory.
+// The table must be the N best offers in order (ties: earliest first,
+// count 0 never), also when the same offers come as blocks of listing
+// records; the bulletin must carry the names' bytes unchanged, list exactly
+// the rows with a positive count among rows 1 to min(N, 99), and keep its
+// frame whatever the names hold. The
+// write goes to a DOS path of any bytes on a board with old bulletins,
+// links and odd names in the way (fuzz/fuzz_support.h), and must leave a
+// whole bulletin or, failing, the board as it was (checkWrite).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "generator/bulletin.h"
 #include "generator/top_table.h"
+#include "platform/status.h"
 
 namespace {
 
@@ -110,15 +115,55 @@ void checkBulletin(const BulletinText& text, int n, const std::vector<Offer>& ro
   check(text.footer == border(width, '\xC0', '\xC1', '\xD9') + "%PA\r\n");
 }
 
+// The bulletin written where the path leads on the board: a whole one
+// with exactly the formatted bytes wherever the write changed the tree, or
+// on a failure (one of its own, or the commit refused) the tree exactly as
+// it was; never a temporary file left, nothing outside the board written,
+// every handle closed.
+void checkWrite(MemoryBoard& board, std::string_view bulletinPath, int n, const TopTable& table, bool refuse) {
+  MemoryFileSystem& files = board.files();
+  TreeBefore before(files);
+  uint64_t unchanged = files.fingerprint("/", false);
+  uint64_t outside = board.outside();
+  Status status = writeBulletin(bulletinPath, n, table, [refuse] {
+    return refuse ? Status::error(kDiskWriteError, "VARNO.ASC", "VARNO.ASC") : Status::success();
+  });
+  check(files.openHandles() == 0);
+  check(board.outside() == outside);
+  check(!(refuse && status.ok()));
+  if (!status.ok()) {
+    check(files.fingerprint("/", false) == unchanged);
+    return;
+  }
+  BulletinText text = formatBulletin(n, table);
+  std::string bytes;
+  bool nothingGone = before.compare(files, [&](const std::string& path, bool isNew) {
+    check(!isNew || !isLeftOver(path));
+    check(files.readFile(path, &bytes) && bytes.size() == text.body.size() + text.footer.size() &&
+          bytes.starts_with(text.body) && bytes.ends_with(text.footer));
+  });
+  check(nothingGone);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Two bytes of N (signed), then offers: a length byte and the area name,
-  // a length byte and the file name, two bytes of the count.
+  // Two bytes of N (signed); a byte of shape (bit 0: the write is root's,
+  // bit 1: the commit is refused, bits 2 to 4: steps of the board's tree);
+  // the bulletin's DOS path and the board's steps; then offers to the end:
+  // a length byte and the area name, a length byte and the file name, two
+  // bytes of the count.
   FuzzInput input(data, size);
   int16_t n = static_cast<int16_t>(input.word());
   // Mostly small tables, where the ranking has most to get wrong.
   if (n > 0 && (n & 0x100) == 0) n = static_cast<int16_t>(n % 8 + 1);
+  uint8_t shape = input.byte();
+  MemoryBoard board;
+  MemoryFileSystem& files = board.files();
+  files.writeFile("/bbs/OUT/VARNO.ASC", kPreviousBulletin);
+  std::string bulletinPath = boardPath(input);
+  growBoard(files, input, shape >> 2 & 0x07);
+  if (shape & 0x01) files.setUser(0, 0);
 
   TopTable table;
   table.reset(n);
@@ -135,5 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkTable(table, expected);
   checkTable(tableFromRecords(n, offers, 1 + static_cast<size_t>(n & 0x3FF)), expected);
   checkBulletin(formatBulletin(n, table), n, expected);
+  checkWrite(board, bulletinPath, n, table, shape & 0x02);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "board/records.h"
 #include "platform/name_lookup.h"
@@ -107,31 +109,84 @@ bool climbs(std::string_view path) {
 
 }  // namespace
 
-MemoryBoard::MemoryBoard() {
-  static const bool driveSet = setenv("VARNO_DRIVE_C", "/bbs", 1) == 0;
-  check(driveSet);
-  forgetKeptNames();
-  files_.remove("/tmp");  // open to everyone: a run may write there
-  files_.setUser(kStranger, kStranger);
-  files_.writeFile("/outside/DATA/FBASES.DAT", areaRecordBytes("Elsewhere", "GAMES", -1, '\0'));
-  files_.writeFile("/outside/DATA/GAMES.DIR", dirRecordBytes("AWAY.ZIP", 9, -1, '\0'));
-  files_.writeFile("/outside/OUT/VARNO.ASC", "the stranger's bulletin\r\n");
-  files_.writeFile("/outside/VARNO.CFG", "");
-  files_.setUser(kSysop, kSysop);
-  files_.makeDirectory("/bbs/DATA");
-  files_.makeDirectory("/bbs/OUT");
-  files_.setWorkingDirectory("/bbs");
+MemoryFileSystem& MemoryBoard::start() {
+  static MemoryFileSystem* files = [] {
+    check(setenv("VARNO_DRIVE_C", "/bbs", 1) == 0);
+    auto* made = new MemoryFileSystem;
+    made->remove("/tmp");  // open to everyone: a run may write there
+    made->setUser(kStranger, kStranger);
+    made->writeFile("/outside/DATA/FBASES.DAT", areaRecordBytes("Elsewhere", "GAMES", -1, '\0'));
+    made->writeFile("/outside/DATA/GAMES.DIR", dirRecordBytes("AWAY.ZIP", 9, -1, '\0'));
+    made->writeFile("/outside/OUT/VARNO.ASC", "the stranger's bulletin\r\n");
+    made->writeFile("/outside/VARNO.CFG", "");
+    made->setUser(kSysop, kSysop);
+    made->makeDirectory("/bbs/DATA");
+    made->makeDirectory("/bbs/OUT");
+    made->setWorkingDirectory("/bbs");
+    made->keepAsStart();
+    return made;
+  }();
+  return *files;
 }
 
-// The root's own line and each name in it but the board's.
+MemoryBoard::MemoryBoard() : files_(start()) {
+  files_.backToStart();
+  forgetKeptNames();
+}
+
+// The root's own line, and each name of the board's start but the board's
+// own: a run may make no name beside them, as the root is root's.
 uint64_t MemoryBoard::outside() {
   struct stat root;
   files_.statusOf("/", &root);
   uint64_t hash = static_cast<uint64_t>(root.st_mtim.tv_nsec) ^ root.st_mode;
-  for (const std::string& name : files_.names("/")) {
-    if (name != "bbs") hash = hash * 31 + files_.fingerprint("/" + name);
+  auto add = [&](const std::string&, uint64_t line) { hash = hash * 31 + line; };
+  for (const char* place : {"/outside", "/dev", "/proc"}) {
+    struct stat info;
+    files_.statusOf(place, &info);
+    hash = hash * 31 + (static_cast<uint64_t>(info.st_mtim.tv_nsec) ^ info.st_mode ^ uint64_t{info.st_uid} << 32);
+    files_.eachName(place, add);
   }
   return hash;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>>& TreeBefore::lines() {
+  static std::vector<std::pair<uint64_t, uint64_t>> kept;
+  return kept;
+}
+
+TreeBefore::TreeBefore(MemoryFileSystem& files) {
+  std::vector<std::pair<uint64_t, uint64_t>>& before = lines();
+  before.clear();
+  files.eachName(
+      "/", [&](const std::string& path, uint64_t line) { before.emplace_back(std::hash<std::string>{}(path), line); },
+      false);
+  std::sort(before.begin(), before.end());
+}
+
+bool TreeBefore::compare(MemoryFileSystem& files,
+                         const std::function<void(const std::string& path, bool isNew)>& changed) {
+  const std::vector<std::pair<uint64_t, uint64_t>>& before = lines();
+  size_t stillThere = 0;
+  files.eachName(
+      "/",
+      [&](const std::string& path, uint64_t line) {
+        uint64_t name = std::hash<std::string>{}(path);
+        auto was = std::lower_bound(before.begin(), before.end(), std::pair<uint64_t, uint64_t>(name, 0));
+        bool isNew = was == before.end() || was->first != name;
+        stillThere += !isNew;
+        if (isNew || was->second != line) changed(path, isNew);
+      },
+      false);
+  return stillThere == before.size();
+}
+
+bool isLeftOver(std::string_view path) {
+  std::string_view name = path.substr(path.find_last_of('/') + 1);
+  constexpr std::string_view kTemporary = ".new-";
+  bool temporary = name.size() > kTemporary.size() + 6 &&
+                   name.substr(name.size() - 6 - kTemporary.size(), kTemporary.size()) == kTemporary;
+  return temporary || name.ends_with("-journal");
 }
 
 std::string boardName(FuzzInput& in) {
@@ -162,4 +217,38 @@ std::string linkText(FuzzInput& in) {
   std::string text = in.text(byte % 24);
   std::erase(text, '\0');
   return text;
+}
+
+void growBoard(MemoryFileSystem& files, FuzzInput& in, int steps) {
+  std::vector<std::string> directories = {"/bbs", "/bbs/DATA", "/bbs/OUT"};
+  std::vector<std::string> made;
+  for (int step = 0; step < steps && !in.empty(); ++step) {
+    uint8_t kind = in.byte();
+    std::string path = directories[in.byte() % directories.size()] + "/" + boardName(in);
+    struct stat info;
+    if (files.statusOf(path, &info) == 0) continue;
+    uid_t owner = kind & 0x80 ? MemoryBoard::kOtherUser : MemoryBoard::kSysop;
+    switch (kind % 7) {
+      case 0: files.makeDirectory(path); directories.push_back(path); break;
+      case 1: files.writeFile(path, in.text(in.word() % 512)); break;
+      case 2: files.writeFile(path, kPreviousBulletin); break;
+      case 3: files.makeLink(path, linkText(in)); break;
+      case 4: {
+        if (made.empty()) continue;
+        const std::string& other = made[in.byte() % made.size()];
+        if (files.statusOf(other, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        files.makeHardLink(other, path);
+        break;
+      }
+      case 5: {
+        if (made.empty()) continue;
+        const std::string& other = made[in.byte() % made.size()];
+        files.setMode(other, in.word() & 01777);
+        continue;
+      }
+      default: files.writeFile(path, areaRecordBytes(in.text(8), in.text(8), -1, '\0'));
+    }
+    files.setOwner(path, owner, owner);
+    made.push_back(path);
+  }
 }

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/file_system_memory.h"
@@ -50,7 +53,8 @@ std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fi
 // the target sets another). Beside it /outside, a stranger's (user 3000):
 // no run may write there, as no way leads there but through a link the run
 // must refuse as root (a link of another user than the owner of what it
-// leads to) or through directories the sysop may not write.
+// leads to) or through directories the sysop may not write. The board is
+// made once per process and put back as it was for each input.
 class MemoryBoard {
  public:
   static constexpr uid_t kSysop = 1000;
@@ -59,14 +63,29 @@ class MemoryBoard {
 
   MemoryBoard();
   MemoryFileSystem& files() { return files_; }
-  // Every name of the tree, without change times.
-  std::map<std::string, std::string> tree() { return files_.describe("/", false); }
   // Everything outside the board with its change times, in one number.
   uint64_t outside();
 
  private:
-  MemoryFileSystem files_;
+  static MemoryFileSystem& start();
+
+  MemoryFileSystem& files_;
   UsingFileSystem using_{files_};
+};
+
+// The tree's names and their lines (MemoryFileSystem::eachName, without
+// change times) before a run, to tell afterwards what the run made or
+// changed and whether it took any name away. Kept between inputs, so that
+// a look takes no allocation once the buffer has grown.
+class TreeBefore {
+ public:
+  explicit TreeBefore(MemoryFileSystem& files);
+  // Calls changed(path) for each name that is new or holds another line
+  // than before; returns whether every name of before is still there.
+  bool compare(MemoryFileSystem& files, const std::function<void(const std::string& path, bool isNew)>& changed);
+
+ private:
+  static std::vector<std::pair<uint64_t, uint64_t>>& lines();
 };
 
 // What the fuzzer's bytes make of a name in the board's tree: mostly one of
@@ -80,6 +99,20 @@ std::string boardPath(FuzzInput& in);
 // A link's text: the board's places, the stranger's, loops, nothing; or
 // raw bytes.
 std::string linkText(FuzzInput& in);
+
+// Whether the last name of path is what a write leaves only when it fails
+// to clean up: a temporary file (NAME.new-XXXXXX) or a journal
+// (NAME-journal). A bulletin path of the input's may hold ".new-" itself.
+bool isLeftOver(std::string_view path);
+
+// What a board's old bulletins hold.
+constexpr std::string_view kPreviousBulletin = "the previous bulletin\r\n";
+// More of the tree, one piece a step for up to `steps` steps while the
+// input lasts, in the board only (what is in the way is left): directories,
+// files and old bulletins, names of any case and control bytes, links of
+// the sysop's or another user's to the board, out of it, in loops, hard
+// links, modes.
+void growBoard(MemoryFileSystem& files, FuzzInput& in, int steps);
 
 // Makes a fresh directory for the whole fuzzing process (in /dev/shm when
 // there is one, named after prefix) and makes it the current directory of

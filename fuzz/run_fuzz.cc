@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +25,6 @@
 #include "generator/run.h"
 
 namespace {
-
-constexpr std::string_view kPrevious = "the previous bulletin\r\n";
 
 bool wholeBulletin(const std::string& bytes) {
   return bytes.starts_with("%CL|10") && bytes.ends_with("\r\n%PA\r\n");
@@ -65,7 +62,7 @@ void makeBoard(MemoryFileSystem& files, FuzzInput& in, uint8_t flags) {
     if (flags & 0x02) config += in.text(in.byte() % 32);  // a hand-edited tail
     files.writeFile("/bbs/VARNO.CFG", config);
   }
-  files.writeFile("/bbs/OUT/VARNO.ASC", kPrevious);
+  files.writeFile("/bbs/OUT/VARNO.ASC", kPreviousBulletin);
   std::string areas;
   std::vector<std::string> listNames;
   for (int i = in.byte() % 6; i > 0; --i) {
@@ -84,42 +81,6 @@ void makeBoard(MemoryFileSystem& files, FuzzInput& in, uint8_t flags) {
   }
 }
 
-// More of the tree, one piece a step, in the board only; what is in the
-// way is left.
-void growTree(MemoryFileSystem& files, FuzzInput& in) {
-  std::vector<std::string> directories = {"/bbs", "/bbs/DATA", "/bbs/OUT"};
-  std::vector<std::string> made;
-  for (int step = 0; step < 16 && !in.empty(); ++step) {
-    uint8_t kind = in.byte();
-    std::string path = directories[in.byte() % directories.size()] + "/" + boardName(in);
-    struct stat info;
-    if (files.statusOf(path, &info) == 0) continue;
-    uid_t owner = kind & 0x80 ? MemoryBoard::kOtherUser : MemoryBoard::kSysop;
-    switch (kind % 7) {
-      case 0: files.makeDirectory(path); directories.push_back(path); break;
-      case 1: files.writeFile(path, in.text(in.word() % 512)); break;
-      case 2: files.writeFile(path, kPrevious); break;
-      case 3: files.makeLink(path, linkText(in)); break;
-      case 4: {
-        if (made.empty()) continue;
-        const std::string& other = made[in.byte() % made.size()];
-        if (files.statusOf(other, &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        files.makeHardLink(other, path);
-        break;
-      }
-      case 5: {
-        if (made.empty()) continue;
-        const std::string& other = made[in.byte() % made.size()];
-        files.setMode(other, in.word() & 01777);
-        continue;
-      }
-      default: files.writeFile(path, areaRecordBytes(in.text(8), in.text(8), -1, '\0'));
-    }
-    files.setOwner(path, owner, owner);
-    made.push_back(path);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -130,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryBoard board;
   MemoryFileSystem& files = board.files();
   makeBoard(files, in, flags);
-  growTree(files, in);
+  growBoard(files, in, 16);
   if (shape & 0x01) files.setUser(0, 0);
-  std::map<std::string, std::string> before = board.tree();
+  TreeBefore before(files);
   uint64_t unchanged = files.fingerprint("/", false);
   uint64_t outside = board.outside();
 
@@ -147,14 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!status.ok()) check(files.fingerprint("/", false) == unchanged);
   if (status.code > 128) check(status.code == 128 + SIGTERM && signalAfter != 0);
   if (!status.ok()) return 0;
-  std::map<std::string, std::string> after = board.tree();
-  for (const auto& [path, line] : after) {
-    auto was = before.find(path);
-    check(was != before.end() || path.find(".new-") == std::string::npos);
-    if (was != before.end() && was->second == line) continue;
-    std::string bytes;
+  std::string bytes;
+  bool nothingGone = before.compare(files, [&](const std::string& path, bool isNew) {
+    check(!isNew || !isLeftOver(path));
     check(files.readFile(path, &bytes) && wholeBulletin(bytes));
-  }
-  for (const auto& was : before) check(after.contains(was.first));
+  });
+  check(nothingGone);
   return 0;
 }

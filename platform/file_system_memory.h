@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,8 +106,22 @@ class MemoryFileSystem : public FileSystem {
   // The same in one number, quick to take before and after a run: equal
   // numbers, the same tree (but for a chance of 2^-64).
   uint64_t fingerprint(const std::string& path = "/", bool withTimes = true);
+  // Each name below the directory at path (a link as itself) with its own
+  // line of describe in one number, a directory's without the names it
+  // holds: a look at every name, before and after a run, without a map of
+  // them. The path lives in one buffer, reused from one name to the next.
+  void eachName(const std::string& path, const std::function<void(const std::string& path, uint64_t line)>& take,
+                bool withTimes = true);
   // Handles the program has open.
   size_t openHandles() const { return handles_.size(); }
+
+  // A fuzz target starts every input from the same board: keepAsStart()
+  // notes the whole state as it is now, and each backToStart() puts it
+  // back (the nodes made since dropped, every handle closed, the clock,
+  // the user and the working directory as they were), far cheaper than a
+  // new instance built up again.
+  void keepAsStart();
+  void backToStart();
 
   // The machine stops now: the tree becomes what survives, every handle is
   // gone, and every call answers EIO until restart(). What a test looks at
@@ -152,6 +167,9 @@ class MemoryFileSystem : public FileSystem {
   void describeNode(Node* node, const std::string& path, bool withTimes, std::map<std::string, std::string>* lines);
   uint64_t fingerprintOf(const Node& node, bool withTimes);
   void keepSurvivors(Node* directory, std::vector<Node*>* seen);
+  void eachNameBelow(const Node& directory, std::string* path, bool withTimes,
+                     const std::function<void(const std::string&, uint64_t)>& take);
+  struct Start;
 
   std::vector<std::unique_ptr<Node>> nodes_;  // every node ever made, so links need no ownership
   std::map<int, Handle> handles_;
@@ -167,6 +185,7 @@ class MemoryFileSystem : public FileSystem {
   long calls_ = 0;
   long crashIn_ = -1;
   bool down_ = false;
+  std::unique_ptr<Start> start_;
 };
 
 #endif

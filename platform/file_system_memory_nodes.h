@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/file_system_memory.h"
 
@@ -50,6 +51,19 @@ struct MemoryFileSystem::Found {
   Node* directory = nullptr;
   std::string name;
   Node* node = nullptr;
+};
+
+// What backToStart() puts back: every node as it was, by value, into the
+// same place, so that the pointers between them still hold.
+struct MemoryFileSystem::Start {
+  std::vector<Node> nodes;
+  Node* here = nullptr;
+  std::string herePath;
+  uid_t user = 0;
+  gid_t group = 0;
+  mode_t mask = 0;
+  ino_t nextInode = 0;
+  timespec clock{};
 };
 
 #endif
