@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "board/records.h"
 #include "platform/name_lookup.h"
 
-namespace fs = std::filesystem;
 
 uint16_t FuzzInput::word() {
   uint8_t low = byte();
@@ -48,36 +46,6 @@ std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fi
   DirRecord::encode(name, downloads, record);
   if (fileNameLengthByte >= 0) record[DirRecord::kFileNameOffset] = static_cast<uint8_t>(fileNameLengthByte);
   return bytes;
-}
-
-namespace {
-
-std::string& scratchDirectory() {
-  static std::string path;
-  return path;
-}
-
-}  // namespace
-
-void enterScratchDirectory(const char* prefix) {
-  std::string& base = scratchDirectory();
-  base = std::string(fs::exists("/dev/shm") ? "/dev/shm/" : "/tmp/") + prefix + "-XXXXXX";
-  check(mkdtemp(base.data()) != nullptr);
-  check(chdir(base.c_str()) == 0);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(scratchDirectory(), ignored);
-  });
-}
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 namespace {

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -113,13 +112,5 @@ constexpr std::string_view kPreviousBulletin = "the previous bulletin\r\n";
 // the sysop's or another user's to the board, out of it, in loops, hard
 // links, modes.
 void growBoard(MemoryFileSystem& files, FuzzInput& in, int steps);
-
-// Makes a fresh directory for the whole fuzzing process (in /dev/shm when
-// there is one, named after prefix) and makes it the current directory of
-// every run; it is removed when the fuzzer ends normally.
-void enterScratchDirectory(const char* prefix);
-
-void writeFile(const std::filesystem::path& path, std::string_view bytes);
-std::string readFile(const std::filesystem::path& path);
 
 #endif
