@@ -31,8 +31,9 @@ class Display {
  public:
   virtual ~Display() = default;
   // The screen changed. The display takes a copy and brings the terminal up
-  // to date within one frame interval (20 ms), whatever the program does
-  // meanwhile: many changes within one interval make one frame.
+  // to date within one frame interval (the terminal layer's frame clock),
+  // whatever the program does meanwhile: many changes within one interval
+  // make one frame.
   virtual void changed(const Screen& screen) = 0;
   // Bring the terminal up to date now (before waiting for a key, before
   // file work the operator must see announced, at the end); returns once

@@ -5,7 +5,8 @@
 // On a terminal the frames go out from a thread of the layer's own (the
 // frame clock): changed() and flush() hand over a copy of the screen, and
 // the clock sends it once the interval since the last frame is up. So what
-// the program's screen shows is on the terminal within 20 ms, also while
+// the program's screen shows is on the terminal within one frame interval
+// (FrameClock::kFrameInterval), also while
 // the program is blocked in the read of a slow listing, and in the order
 // the program drew it; a fast run still costs one frame per interval. The
 // program's thread never touches the terminal while the clock runs; the
