@@ -2,16 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "board/records.h"
-
-namespace {
-
-// Records looked at per merge: a 64 KiB block of listing records is one
-// batch, and a batch's positions fit the low half of a candidate key.
-constexpr size_t kBatch = 512;
-
-}  // namespace
 
 TopTable::TopTable() { reset(0); }
 
@@ -35,11 +28,110 @@ void TopTable::offerRecords(const uint8_t* records, size_t count) {
   for (size_t start = 0; start < count && rows_ > 0; start += kBatch) {
     size_t batch = std::min(kBatch, count - start);
     const uint8_t* first = records + start * kDirRecordSize;
+    // Most blocks of a long scan hold no file that beats the last row: one
+    // look at each count tells, without a key written or a branch taken.
+    Maxima maxima;
+    if (findMaxima(first, batch, &maxima) <= ranked_[rows_ - 1].count) continue;
     uint32_t keys[kBatch];
-    size_t found = collectCandidates(first, batch, keys);
-    if (found == 0) continue;
+    size_t found = 0;
+    if (!rankRising(first, batch, maxima, keys, &found) && !rankFalling(first, batch, maxima, keys, &found)) {
+      found = collectCandidates(first, batch, keys);
+      found = rankCandidates(keys, found);
+    }
     merge(keys, found, [first](size_t i, NameString* name) { DirRecord::copyFileName(first + i * kDirRecordSize, name); });
   }
+}
+
+uint16_t TopTable::findMaxima(const uint8_t* first, size_t batch, Maxima* maxima) {
+  auto countAt = [first](size_t i) { return DirRecord::downloads(first + i * kDirRecordSize); };
+  uint16_t highest = 0;
+  for (size_t s = 0; s * kSegment < batch; ++s) {
+    size_t i = s * kSegment, end = std::min(batch, i + kSegment);
+    // Four maxima, so that the loads need not wait for each other's compare.
+    uint16_t a = 0, b = 0, c = 0, d = 0;
+    for (; i + 4 <= end; i += 4) {
+      a = std::max(a, countAt(i));
+      b = std::max(b, countAt(i + 1));
+      c = std::max(c, countAt(i + 2));
+      d = std::max(d, countAt(i + 3));
+    }
+    for (; i < end; ++i) a = std::max(a, countAt(i));
+    maxima->segment[s] = std::max(std::max(a, b), std::max(c, d));
+    highest = std::max(highest, maxima->segment[s]);
+  }
+  return highest;
+}
+
+uint16_t TopTable::highestBefore(const uint8_t* first, const Maxima& maxima, size_t end) {
+  uint16_t highest = 0;
+  size_t s = 0;
+  for (; (s + 1) * kSegment <= end; ++s) highest = std::max(highest, maxima.segment[s]);
+  for (size_t i = s * kSegment; i < end; ++i) highest = std::max(highest, DirRecord::downloads(first + i * kDirRecordSize));
+  return highest;
+}
+
+uint16_t TopTable::highestFrom(const uint8_t* first, size_t batch, const Maxima& maxima, size_t start) {
+  uint16_t highest = 0;
+  size_t s = (start + kSegment - 1) / kSegment;
+  for (size_t i = start; i < std::min(batch, s * kSegment); ++i) {
+    highest = std::max(highest, DirRecord::downloads(first + i * kDirRecordSize));
+  }
+  for (; s * kSegment < batch; ++s) highest = std::max(highest, maxima.segment[s]);
+  return highest;
+}
+
+// Where the counts rise towards the end, the best lie there: the runs of
+// equal counts from the last one back, each run in file order, are the
+// ranking as long as each run's count is below the one after it. Whatever
+// lies before the runs taken must then rank below them all, which the
+// maxima of its segments tell without a look at its order.
+bool TopTable::rankRising(const uint8_t* first, size_t batch, const Maxima& maxima, uint32_t* keys,
+                          size_t* found) const {
+  auto countAt = [first](size_t i) { return DirRecord::downloads(first + i * kDirRecordSize); };
+  const size_t rows = static_cast<size_t>(rows_);
+  const uint16_t least = ranked_[rows - 1].count;
+  size_t taken = 0, end = batch;
+  uint16_t lowest = 0;  // the count of the last run taken
+  while (end > 0 && taken < rows) {
+    uint16_t downloads = countAt(end - 1);
+    if (downloads <= least) break;
+    if (taken > 0 && downloads >= lowest) return false;
+    size_t start = end - 1;
+    while (start > 0 && countAt(start - 1) == downloads) --start;
+    size_t stop = std::min(end, start + (rows - taken));
+    for (size_t i = start; i < stop; ++i) keys[taken++] = candidateKey(downloads, i);
+    lowest = downloads;
+    end = start;
+  }
+  // A full list leaves out what its last run beats, and also an equal
+  // count before that run, which would rank above the run; a list that is
+  // not full only what cannot enter at all.
+  uint16_t bound = taken == rows ? static_cast<uint16_t>(lowest - 1) : least;
+  *found = taken;
+  return highestBefore(first, maxima, end) <= bound;
+}
+
+// Where the counts fall from the start, the first records are the ranking,
+// as long as each is at most the one before it; what lies after them must
+// then be beaten by the last one taken (an equal count ranks below it), or
+// not enter at all when the list is not full.
+bool TopTable::rankFalling(const uint8_t* first, size_t batch, const Maxima& maxima, uint32_t* keys,
+                           size_t* found) const {
+  auto countAt = [first](size_t i) { return DirRecord::downloads(first + i * kDirRecordSize); };
+  const size_t rows = static_cast<size_t>(rows_);
+  const uint16_t least = ranked_[rows - 1].count;
+  size_t taken = 0;
+  uint16_t previous = 0xFFFF;
+  for (; taken < batch && taken < rows; ++taken) {
+    uint16_t downloads = countAt(taken);
+    if (downloads <= least) break;
+    if (downloads > previous) return false;
+    keys[taken] = candidateKey(downloads, taken);
+    previous = downloads;
+  }
+  uint16_t bound = taken == rows ? previous : least;
+  *found = taken;
+  return highestFrom(first, batch, maxima, taken) <= bound;
 }
 
 // Writes the key of every record that may still enter and returns how many.
@@ -71,20 +163,22 @@ size_t TopTable::collectCandidates(const uint8_t* first, size_t batch, uint32_t*
     }
     done = end;
   }
-  if (done == batch) return found;
-  // At least rows_ candidates have a count of lowest or more. Read after
-  // them, a record of a lower count is beaten by all of them, as is one of
-  // the same count that lies later in the batch; one that lies earlier
-  // ranks above those of its count and may enter.
-  uint32_t lowestKey = *std::min_element(keys, keys + found);
-  uint16_t lowest = static_cast<uint16_t>(lowestKey >> 16);
-  uint32_t below = fromEnd ? lowest - 1u : lowest;
-  if (below < least) below = least;
-  if (fromEnd) {
-    for (size_t k = done; k < batch; ++k) take(found, batch - 1 - k, below);
-  } else {
-    for (size_t k = done; k < batch; ++k) take(found, k, below);
+  if (done < batch) {
+    // At least rows_ candidates have a count of lowest or more. Read after
+    // them, a record of a lower count is beaten by all of them, as is one
+    // of the same count that lies later in the batch; one that lies earlier
+    // ranks above those of its count and may enter.
+    uint32_t lowestKey = *std::min_element(keys, keys + found);
+    uint16_t lowest = static_cast<uint16_t>(lowestKey >> 16);
+    uint32_t below = fromEnd ? lowest - 1u : lowest;
+    if (below < least) below = least;
+    if (fromEnd) {
+      for (size_t k = done; k < batch; ++k) take(found, batch - 1 - k, below);
+    } else {
+      for (size_t k = done; k < batch; ++k) take(found, k, below);
+    }
   }
+  if (fromEnd) std::reverse(keys, keys + found);
   return found;
 }
 
@@ -100,22 +194,61 @@ void TopTable::offer(const AreaNameString& areaName, const NameString& fileName,
   place->fileName = fileName;
 }
 
-// Ranks the batch's candidates, keeps the best rows_ of them, and merges
-// that list into the rows: a row already held stays above a candidate of
-// the same count, as it was offered first.
-template <typename CopyName>
-void TopTable::merge(uint32_t* keys, size_t found, CopyName copyName) {
+// A few candidates are sorted by comparing them. Many would cost a branch
+// the keys mislead for nearly every one, so they are ranked by a counting
+// sort on each byte of the count in turn, low byte first: stable, it keeps
+// the file order among equal counts, and it never branches on a count.
+size_t TopTable::rankCandidates(uint32_t* keys, size_t found) const {
   size_t rows = static_cast<size_t>(rows_);
-  if (found > rows) {
-    std::nth_element(keys, keys + rows - 1, keys + found, std::greater<>());
-    found = rows;
+  constexpr size_t kFew = 32;
+  if (found <= kFew) {
+    if (found > rows) {
+      std::nth_element(keys, keys + rows - 1, keys + found, std::greater<>());
+      found = rows;
+    }
+    std::sort(keys, keys + found, std::greater<>());
+    return found;
   }
-  std::sort(keys, keys + found, std::greater<>());
+  // Bins run from the highest byte down, so that the best come first.
+  std::array<uint16_t, 256> low{}, high{};
+  for (size_t k = 0; k < found; ++k) {
+    ++low[0xFF - (keys[k] >> 16 & 0xFF)];
+    ++high[0xFF - (keys[k] >> 24)];
+  }
+  const bool oneHigh = high[0xFF - (keys[0] >> 24)] == found;
+  auto toStarts = [](std::array<uint16_t, 256>& bins) {
+    uint16_t sum = 0;
+    for (uint16_t& bin : bins) sum = static_cast<uint16_t>(sum + std::exchange(bin, sum));
+  };
+  toStarts(low);
+  uint32_t byLow[kBatch];
+  for (size_t k = 0; k < found; ++k) byLow[low[0xFF - (keys[k] >> 16 & 0xFF)]++] = keys[k];
+  size_t ranked = std::min(found, rows);
+  if (oneHigh) {
+    std::copy(byLow, byLow + ranked, keys);
+    return ranked;
+  }
+  toStarts(high);
+  for (size_t k = 0; k < found; ++k) keys[high[0xFF - (byLow[k] >> 24)]++] = byLow[k];
+  return ranked;
+}
+
+// Merges the ranked candidates into the rows: a row already held stays
+// above a candidate of the same count, as it was offered first.
+template <typename CopyName>
+void TopTable::merge(const uint32_t* keys, size_t found, CopyName copyName) {
+  size_t rows = static_cast<size_t>(rows_);
+  if (found == 0) return;
   auto countOf = [&](size_t taken) { return static_cast<uint16_t>(keys[taken] >> 16); };
   // The rows that stay and the candidates that enter, counted from the top:
   // then the merge runs from the last row upwards, in place, as a held row
-  // only ever moves down.
+  // only ever moves down. When even the lowest candidate beats the best
+  // row, as for counts that rise through the scan, all of them enter.
   size_t kept = 0, taken = 0;
+  if (countOf(found - 1) > ranked_[0].count) {
+    taken = found;
+    kept = rows - found;
+  }
   while (kept + taken < rows) {
     bool enters = taken < found && countOf(taken) > ranked_[kept].count;
     taken += enters;

@@ -59,12 +59,36 @@ class TopTable {
     return static_cast<uint32_t>(count) << 16 | static_cast<uint32_t>(0xFFFF - position);
   }
   static size_t candidatePosition(uint32_t key) { return 0xFFFF - (key & 0xFFFF); }
-  // Writes the keys of the batch's records that may enter; returns how many.
+  // Records looked at per merge: a 64 KiB block of listing records is one
+  // batch, and a batch's positions fit the low half of a candidate key.
+  static constexpr size_t kBatch = 512;
+  // The highest count of each segment of a batch.
+  static constexpr size_t kSegment = 32;
+  struct Maxima {
+    uint16_t segment[kBatch / kSegment];
+  };
+  // Fills *maxima and returns the highest count of the batch's records.
+  static uint16_t findMaxima(const uint8_t* first, size_t batch, Maxima* maxima);
+  // The highest count of the records before end, and of those from start.
+  static uint16_t highestBefore(const uint8_t* first, const Maxima& maxima, size_t end);
+  static uint16_t highestFrom(const uint8_t* first, size_t batch, const Maxima& maxima, size_t start);
+  // When the order of the batch's counts ranks its best, rising to its end
+  // or falling from its start, writes the keys of those that may enter,
+  // best first, at most rows_ of them, and their number to *found; false
+  // for any other batch (the keys written are then of no use).
+  bool rankRising(const uint8_t* first, size_t batch, const Maxima& maxima, uint32_t* keys, size_t* found) const;
+  bool rankFalling(const uint8_t* first, size_t batch, const Maxima& maxima, uint32_t* keys, size_t* found) const;
+  // Writes the keys of the batch's records that may enter, in file order;
+  // returns how many.
   size_t collectCandidates(const uint8_t* first, size_t batch, uint32_t* keys) const;
+  // Puts the best rows_ of the keys, which are in file order, first, best
+  // first; returns how many that is.
+  size_t rankCandidates(uint32_t* keys, size_t found) const;
+  // Merges keys ranked best first, at most rows_ of them, into the rows.
   // copyName(position, &name) writes the file name of the candidate at that
   // position of the batch.
   template <typename CopyName>
-  void merge(uint32_t* keys, size_t found, CopyName copyName);
+  void merge(const uint32_t* keys, size_t found, CopyName copyName);
 
   std::array<Ranked, kTopRows> ranked_;
   // 99 rows name at most 99 areas; the 100th slot is always free for the

@@ -269,6 +269,76 @@ TEST(TopTableBlocks, GiveTheRowsOfOfferingOneByOne) {
   }
 }
 
+// One area's files with the counts given, named by their place.
+std::vector<File> filesOf(const std::vector<uint16_t>& counts, const std::string& area = "G") {
+  std::vector<File> files;
+  for (size_t i = 0; i < counts.size(); ++i) files.push_back({area, "P" + std::to_string(i), counts[i]});
+  return files;
+}
+
+// A block whose counts rise or fall is ranked by its order alone, as long as
+// nothing elsewhere in it ranks among the best: an equal count before the
+// rising runs taken, a higher count after the falling ones, or any count
+// that enters where the order stopped at the last row's count.
+TEST(TopTableBlocks, OrderedBlocksGiveTheRowsOfOfferingOneByOne) {
+  const uint16_t held[] = {4, 4, 4};  // the last row's count, 4, from a first block
+  struct OrderCase {
+    const char* what;
+    int n;
+    std::vector<uint16_t> counts;
+  };
+  std::vector<OrderCase> cases = {
+      {"rising, the lowest count taken also earlier", 3, {7, 1, 2, 5, 7, 8, 9}},
+      {"rising, a higher count earlier", 3, {5, 9, 3, 8}},
+      {"rising, an earlier count enters where the last row's stopped the runs", 3, {6, 2, 8, 9}},
+      {"rising, an earlier count that the last row beats", 3, {3, 2, 8, 9}},
+      {"falling, an equal count later", 3, {9, 8, 7, 7, 1}},
+      {"falling, a higher count later", 3, {9, 8, 7, 1, 8}},
+      {"falling, a later count enters where the last row's stopped the list", 3, {9, 8, 2, 6}},
+      {"falling, a later count that the last row beats", 3, {9, 8, 2, 3}},
+      {"all equal", 3, {6, 6, 6, 6, 6}},
+  };
+  // Whole blocks with one count changed at the edges of the segments whose
+  // maxima stand for their records: to the lowest count taken, one below
+  // and one above it.
+  for (int change : {-1, 0, 1}) {
+    for (size_t at : {0, 1, 31, 32, 33, 63, 64, 300, 341, 342, 343, 349}) {
+      std::vector<uint16_t> rising(448);
+      for (size_t i = 0; i < rising.size(); ++i) rising[i] = static_cast<uint16_t>(100 + i / 7);
+      uint16_t lowestTaken = rising[448 - 99];
+      rising[at] = static_cast<uint16_t>(lowestTaken + change);
+      cases.push_back({"rising block, one count changed", 99, rising});
+    }
+    for (size_t at : {98, 99, 100, 105, 127, 128, 129, 160, 447}) {
+      std::vector<uint16_t> falling(448);
+      for (size_t i = 0; i < falling.size(); ++i) falling[i] = static_cast<uint16_t>(400 - i / 7);
+      uint16_t lowestTaken = falling[98];
+      falling[at] = static_cast<uint16_t>(lowestTaken + change);
+      cases.push_back({"falling block, one count changed", 99, falling});
+    }
+  }
+  for (const OrderCase& c : cases) {
+    std::vector<File> files = filesOf(std::vector<uint16_t>(held, held + 3), "Held");
+    for (const File& file : filesOf(c.counts)) files.push_back(file);
+    for (size_t piece : {size_t{3}, size_t{448}}) {
+      EXPECT_EQ(rowsOf(inBlocks(c.n, files, piece)), rowsOf(oneByOne(c.n, files))) << c.what << ", pieces of " << piece;
+    }
+  }
+}
+
+// Blocks of no order with many candidates, their counts spread over
+// several high bytes or within one.
+TEST(TopTableBlocks, ManyCandidatesInNoOrderGiveTheRowsOfOfferingOneByOne) {
+  const BlockCase cases[] = {
+      {"counts below 3000", 99, tiedBoard(12, 2000, 3000, 5), 448},
+      {"counts below 200, in pieces of 100", 99, tiedBoard(12, 2000, 200, 6), 100},
+      {"counts below 65536", 40, tiedBoard(6, 3000, 65536, 7), 448},
+  };
+  for (const BlockCase& c : cases) {
+    EXPECT_EQ(rowsOf(inBlocks(c.n, c.files, c.piece)), rowsOf(oneByOne(c.n, c.files))) << c.what;
+  }
+}
+
 TEST(TopTableBlocks, TiesAcrossBlocksKeepFileOrder) {
   // The same rows written out, so that the reference above is not the only
   // judge of ties.
