@@ -37,8 +37,11 @@ void AreasAhead::fill() {
     size_t wanted = readingAhead_ && listingsInData_ ? kListingsAhead : 1;
     if (queue_.size() >= wanted || reachedEnd_) return;
     Step step = readStep();
-    // FBASES.DAT itself coming from the device tells of the listings too.
-    if (areas_.cameFromDevice()) readingAhead_ = true;
+    // FBASES.DAT's first read counts as the first file of the scan.
+    if (!areasCounted_) {
+      areasCounted_ = true;
+      fromDeviceInARow_ = areas_.cameFromDevice() ? 1 : 0;
+    }
     if (readingAhead_ && listingsInData_ && step.kind == Step::kArea) {
       readAhead_.ask(std::string(step.area.listName.view()) + kListingExtension);
     }
@@ -61,8 +64,10 @@ Status AreasAhead::openListing(const Step& step, RecordFile* file, std::string* 
   return file->open(*dosPath, kDirRecordSize);
 }
 
-void AreasAhead::readFromDevice() {
+void AreasAhead::listingRead(bool fromDevice) {
   if (readingAhead_) return;
+  fromDeviceInARow_ = fromDevice ? fromDeviceInARow_ + 1 : 0;
+  if (fromDeviceInARow_ < 2) return;
   readingAhead_ = true;
   fill();
 }

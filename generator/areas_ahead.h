@@ -42,9 +42,12 @@ class AreasAhead {
 
   // Opens the step's listing into file.
   Status openListing(const Step& step, RecordFile* file, std::string* dosPath);
-  // The scan found a listing outside the page cache: from now on the
-  // listings ahead are asked of the device.
-  void readFromDevice();
+  // Whether the listing just scanned came from the device. Two files in a
+  // row that did (FBASES.DAT among them) tell of a board read from the
+  // device, and from then on the listings ahead are asked for: one alone
+  // may be a page of a cached file that the system would read ahead
+  // again, for which a read that may not wait answers the same.
+  void listingRead(bool fromDevice);
 
  private:
   void fill();
@@ -59,6 +62,8 @@ class AreasAhead {
   std::deque<Step> queue_;
   ReadAhead readAhead_;
   bool readingAhead_ = false;
+  int fromDeviceInARow_ = 0;
+  bool areasCounted_ = false;
   bool reachedEnd_ = false;
 };
 

@@ -154,7 +154,7 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     progress.showScanning(step.area.listName);
     progress.advanceProgress();
     if (!(status = offerListing(listing, step.area, table, pendingSignal)).ok()) return status;
-    if (listing.cameFromDevice()) ahead.readFromDevice();
+    ahead.listingRead(listing.cameFromDevice());
   }
   warnings.unmatchedNames = unmatchedNames(config, matchedNames);
   return areas.close();

@@ -38,12 +38,21 @@ struct Seen {
   std::string bulletin;
   std::vector<std::string> unmatched;
   long listingsAsked = 0;  // of the device ahead of their turn
+  int firstReads = 0;      // of files, by the scan and by the read-ahead
 };
 
 struct AheadCase {
   const char* name;
   std::function<void(const bbs::TempDir&)> spoil;  // what is wrong with the board
   int signalAfterLooks = -1;                       // SIGTERM then; -1 never
+};
+
+// Which first reads find their file outside the cache: all of them (a cold
+// board), or only the n-th, as one page of a cached file that the system
+// would read ahead again does (a warm board all the same).
+struct Cache {
+  bool cold;
+  int onlyTheNth = -1;
 };
 
 void PrintTo(const AheadCase& c, std::ostream* out) { *out << c.name; }
@@ -67,15 +76,18 @@ class ReadAhead : public testing::TestWithParam<AheadCase> {
     board.write("VARNO.CFG", bbs::configBytes(board / "DATA/", board / "MISC/", "99", names));
   }
 
-  Seen runOn(bool cold) {
+  Seen runOn(Cache cache) {
     bbs::TempDir board;
     writeBoard(board);
     if (GetParam().spoil) GetParam().spoil(board);
     Seen seen;
     std::atomic<long> asked{0};  // the asking is done on a thread of its own
+    std::atomic<int> firstReads{0};
     bbs::WatchedFileSystem files([&](const bbs::CallSeen& call) {
       if (call.call == bbs::Call::willNeed) ++asked;
-      return cold && call.call == bbs::Call::readCached ? EAGAIN : 0;
+      if (call.call != bbs::Call::readCached) return 0;
+      int nth = firstReads++;
+      return cache.cold && (cache.onlyTheNth < 0 || nth == cache.onlyTheNth) ? EAGAIN : 0;
     });
     Screens screens;
     Console console(nullptr, &screens);
@@ -96,19 +108,33 @@ class ReadAhead : public testing::TestWithParam<AheadCase> {
     seen.bulletin = board.read("MISC/VARNO.ASC");
     seen.unmatched = warnings.unmatchedNames;
     seen.listingsAsked = asked;
+    seen.firstReads = firstReads;
     return seen;
   }
 };
 
 TEST_P(ReadAhead, AColdBoardLooksAsAWarmOne) {
-  Seen warm = runOn(false);
-  Seen cold = runOn(true);
+  Seen warm = runOn({false});
+  Seen cold = runOn({true});
   EXPECT_EQ(cold.statusLine, warm.statusLine);
   EXPECT_EQ(cold.screens, warm.screens);
   EXPECT_EQ(cold.bulletin, warm.bulletin);
   EXPECT_EQ(cold.unmatched, warm.unmatched);
   EXPECT_EQ(warm.listingsAsked, 0);
   EXPECT_GT(cold.listingsAsked, 0) << "nothing was read ahead";
+}
+
+// A warm board of which one file's first read says it would wait is read
+// as a warm one: nothing is asked ahead, and all is as on a warm board.
+TEST_P(ReadAhead, OneFileOutsideTheCacheIsNoColdBoard) {
+  Seen warm = runOn({false});
+  for (int nth : {0, 1, 5}) {
+    Seen once = runOn({true, nth});
+    EXPECT_EQ(once.statusLine, warm.statusLine) << nth;
+    EXPECT_EQ(once.screens, warm.screens) << nth;
+    EXPECT_EQ(once.bulletin, warm.bulletin) << nth;
+    EXPECT_EQ(once.firstReads, warm.firstReads) << "the first read " << nth << " alone turned the read-ahead on";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
