@@ -133,8 +133,11 @@ bool DirectoryListing::stillHolds(int handle) const { return settled_ && unchang
 
 bool DirectoryListing::unchanged(int handle) const {
   struct stat directory;
-  return fileSystem().statusAt(handle, ".", &directory) == 0 && directory.st_dev == device_ &&
-         directory.st_ino == inode_ && directory.st_mtim.tv_sec == changed_.tv_sec &&
+  return fileSystem().statusAt(handle, ".", &directory) == 0 && unchanged(directory);
+}
+
+bool DirectoryListing::unchanged(const struct stat& directory) const {
+  return directory.st_dev == device_ && directory.st_ino == inode_ && directory.st_mtim.tv_sec == changed_.tv_sec &&
          directory.st_mtim.tv_nsec == changed_.tv_nsec;
 }
 

@@ -27,6 +27,8 @@ class DirectoryListing {
   // Whether the directory is the one read, unchanged since: then every name
   // older than the read is among those kept.
   bool unchanged(int directory) const;
+  // The same for a status of the directory taken already.
+  bool unchanged(const struct stat& directory) const;
   static constexpr int kSettleSeconds = 2;
   // The first name in byte order that matches name without regard to ASCII
   // case, or "" when none does (or the directory was never read), and

@@ -27,11 +27,15 @@ DirectoryListing* namesOf(DirectoryHandle& directory, bool* fresh, int* err) {
   struct stat info;
   if ((*err = fileSystem().statusAt(directory.handle(), ".", &info)) != 0) return nullptr;
   auto [place, added] = listings().try_emplace({info.st_dev, info.st_ino});
-  if (added && (*err = place->second.read(directory.handle())) != 0) {
+  // Names kept for a directory that has changed since are read again
+  // before a new handle trusts them; so are those of a directory removed
+  // since, whose inode another has taken.
+  bool read = added || !place->second.unchanged(info);
+  if (read && (*err = place->second.read(directory.handle())) != 0) {
     listings().erase(place);
     return nullptr;
   }
-  *fresh = added;
+  *fresh = read;
   directory.keepListing(&place->second);
   return &place->second;
 }

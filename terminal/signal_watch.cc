@@ -97,8 +97,14 @@ void onSuspend(int sig) {
   errno = saved;
 }
 
+// The process that opened the wake pipes: a child forked after them shares
+// them with its parent, whose threads could take its wake-ups, so it opens
+// its own. (It leaves the shared ones alone: their numbers may have been
+// given to other files of the child's since.)
+pid_t gWakeOwner = 0;
+
 void openWakePipe(int ends[2]) {
-  if (ends[0] >= 0) return;
+  if (ends[0] >= 0 && gWakeOwner == getpid()) return;
   if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) ends[0] = ends[1] = -1;
 }
 
@@ -115,6 +121,7 @@ void SignalWatch::install() {
   installed_ = true;
   openWakePipe(gWake);
   openWakePipe(gFrameWake);
+  gWakeOwner = getpid();
   struct sigaction noted = {};
   noted.sa_handler = onNoted;
   sigemptyset(&noted.sa_mask);
