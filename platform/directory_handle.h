@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/file_system.h"
-
 class DirectoryListing;
 
 class DirectoryHandle {
@@ -18,8 +16,6 @@ class DirectoryHandle {
   DirectoryHandle(DirectoryHandle&& other) noexcept { *this = std::move(other); }
   DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
 
-  // kWorkingDirectory is a handle too, one that is never closed.
-  bool isOpen() const { return handle_ >= 0 || handle_ == kWorkingDirectory; }
   int handle() const { return handle_; }
   const std::string& hostPath() const { return hostPath_; }
   // The directory's names, once a lookup had to read them

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/host_names.h"
+
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -20,18 +22,6 @@ bool driveDirectory(char letter, std::string* directory) {
   }
   *directory = "/";
   return letter == 'C';
-}
-
-std::vector<std::string_view> splitNames(std::string_view path) {
-  std::vector<std::string_view> names;
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || isSeparator(path[i])) {
-      if (i > start) names.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return names;
 }
 
 }  // namespace
@@ -53,6 +43,6 @@ bool parseDosPath(std::string_view dosPath, DosPath* path) {
     known = driveDirectory('C', &path->start);
     path->onDrive = true;
   }
-  path->names = splitNames(rest);
+  path->names = namesIn(rest, "\\/");
   return known;
 }

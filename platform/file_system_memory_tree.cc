@@ -10,6 +10,7 @@
 
 #include "platform/file_system_memory.h"
 #include "platform/file_system_memory_nodes.h"
+#include "platform/host_names.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ constexpr int kMostLinks = 40;  // as the kernel: more is taken for a loop
 dev_t nextDevice() {
   static dev_t devices = 0;
   return makedev(240, ++devices);
-}
-
-std::vector<std::string_view> namesOfPath(std::string_view path) {
-  std::vector<std::string_view> names;
-  size_t begin = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/') continue;
-    if (i > begin) names.push_back(path.substr(begin, i - begin));
-    begin = i + 1;
-  }
-  return names;
 }
 
 [[noreturn]] void cannotSetUp(const char* what, const std::string& path) {
@@ -271,7 +261,7 @@ MemoryFileSystem::Node* MemoryFileSystem::setUpNode(const std::string& path) {
 
 void MemoryFileSystem::makeDirectory(const std::string& path, mode_t mode) {
   Node* at = !path.empty() && path.front() == '/' ? root_ : here_;
-  for (std::string_view name : namesOfPath(path)) {
+  for (std::string_view name : namesIn(path)) {
     Found next;
     if (walk(at, name, true, false, &next) != 0) cannotSetUp("make the directory", path);
     if (!next.node) {

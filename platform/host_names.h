@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What "NUL" in an existing directory opens.
 constexpr const char* kNullDevice = "/dev/null";
@@ -25,6 +26,10 @@ inline bool equalIgnoringCase(std::string_view a, std::string_view b) {
 // A name that no file can have: one holding a NUL byte, which the system
 // would take for the name's end.
 inline bool namesNoFile(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
+// The names of a path between its separators (any of separators), empty
+// ones dropped: "a//b/" is "a", "b".
+std::vector<std::string_view> namesIn(std::string_view path, std::string_view separators = "/");
 
 // A name in a host directory ("" is the current one, where the name stands
 // alone), with one separator between them.

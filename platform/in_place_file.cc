@@ -6,48 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/journal.h"
 #include "platform/replacement_file.h"
-
-namespace {
-
-// The whole of bytes from the file's start, after cutting it to nothing.
-int rewrite(int handle, std::string_view bytes) {
-  FileSystem& files = fileSystem();
-  if (int err = files.truncate(handle, 0)) return err;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    size_t wrote;
-    int err = files.writeAt(handle, bytes.data() + done, bytes.size() - done, done, &wrote);
-    if (err == EINTR) continue;
-    if (err != 0) return err;
-    if (wrote == 0) return ENOSPC;
-    done += wrote;
-  }
-  return files.sync(handle);
-}
-
-int lockExclusively(int handle) {
-  int err;
-  while ((err = fileSystem().lock(handle)) == EINTR) {
-  }
-  return err;
-}
-
-// The old bytes, read once the lock is ours: what another run wrote before
-// us is what must come back.
-int readAll(int handle, std::string* bytes) {
-  char block[1 << 14];
-  for (uint64_t at = 0;;) {
-    size_t got;
-    int err = fileSystem().readAt(handle, block, sizeof block, at, &got);
-    if (err == EINTR) continue;
-    if (err != 0) return err;
-    if (got == 0) return 0;
-    bytes->append(block, got);
-    at += got;
-  }
-}
-
-}  // namespace
+#include "platform/whole_file.h"
 
 // The file is opened by its name in the directory's handle, without
 // following a link, and must still be the one examined.
@@ -64,8 +23,8 @@ Status ReplacementFile::openInPlace() {
                    info.st_dev != target_.old.st_dev)) {
     err = EACCES;
   }
-  if (err == 0) err = lockExclusively(fd_);
-  if (err == 0) err = readAll(fd_, &oldBytes_);
+  if (err == 0) err = lockWaiting(fd_);
+  if (err == 0) err = readWhole(fd_, &oldBytes_);
   if (err != 0) {
     abandon();
     return error(err == EACCES ? kAccessDenied : dosErrorFromErrno(err, false));
@@ -85,8 +44,8 @@ Status ReplacementFile::commitInPlace() {
     abandon();
     return error(kDiskWriteError);
   }
-  err = rewrite(fd_, buffer_);
-  bool whole = err == 0 || rewrite(fd_, oldBytes_) == 0;  // what can be put back, is
+  err = rewriteWhole(fd_, buffer_);
+  bool whole = err == 0 || rewriteWhole(fd_, oldBytes_) == 0;  // what can be put back, is
   int closed = fileSystem().close(fd_);
   fd_ = -1;
   // A journal that cannot be removed now is put right by the next run.

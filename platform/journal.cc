@@ -1,14 +1,12 @@
 #include "platform/journal.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/file_system.h"
 #include "platform/process_setup.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -39,40 +37,6 @@ std::string journalBytes(const struct stat& file, std::string_view oldBytes, std
   return bytes;
 }
 
-int writeAll(int handle, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    size_t wrote;
-    int err = fileSystem().write(handle, bytes.data() + done, bytes.size() - done, &wrote);
-    if (err == EINTR) continue;
-    if (err != 0) return err;
-    if (wrote == 0) return ENOSPC;
-    done += wrote;
-  }
-  return 0;
-}
-
-int readAll(int handle, std::string* bytes) {
-  char block[1 << 14];
-  for (;;) {
-    size_t got;
-    int err = fileSystem().read(handle, block, sizeof block, &got);
-    if (err == EINTR) continue;
-    if (err != 0 || got == 0) return err;
-    bytes->append(block, got);
-  }
-}
-
-int syncDirectory(int directory) {
-  FileSystem& files = fileSystem();
-  int listing;
-  int err = files.openAt(directory, ".", OpenFor::listing, true, &listing);
-  if (err != 0) return err;
-  err = files.sync(listing);
-  files.close(listing);
-  return err == EINVAL || err == EROFS ? 0 : err;
-}
-
 // The old bytes of a whole journal of the file, and what it says of the
 // new ones; false for one that is not whole or not the file's.
 bool readJournal(std::string_view journal, const struct stat& file, std::string* oldBytes, Header* header) {
@@ -99,7 +63,7 @@ bool holdsNewBytes(int directory, const std::string& name, const Header& header)
   int handle;
   if (files.openAt(directory, name, OpenFor::reading, false, &handle) != 0) return false;
   std::string bytes;
-  int err = readAll(handle, &bytes);
+  int err = readWhole(handle, &bytes);
   files.close(handle);
   return err == 0 && bytes.size() == header.newSize && hashOf(bytes) == header.newHash;
 }
@@ -113,17 +77,8 @@ int putBack(int directory, const std::string& name, const struct stat& file, std
   struct stat opened;
   err = files.status(handle, &opened);
   if (err == 0 && (opened.st_ino != file.st_ino || opened.st_dev != file.st_dev)) err = EACCES;
-  while (err == 0 && (err = files.lock(handle)) == EINTR) {
-  }
-  if (err == 0) err = files.truncate(handle, 0);
-  for (size_t done = 0; err == 0 && done < bytes.size();) {
-    size_t wrote;
-    err = files.writeAt(handle, bytes.data() + done, bytes.size() - done, done, &wrote);
-    if (err == EINTR) err = 0;
-    else if (err == 0 && wrote == 0) err = ENOSPC;
-    done += wrote;
-  }
-  if (err == 0) err = files.sync(handle);
+  if (err == 0) err = lockWaiting(handle);
+  if (err == 0) err = rewriteWhole(handle, bytes);
   int closed = files.close(handle);
   return err != 0 ? err : closed;
 }
@@ -140,7 +95,7 @@ int writeJournal(int directory, const std::string& name, const struct stat& file
   int handle;
   int err = files.openAt(directory, journal, OpenFor::newNamed, false, &handle);
   if (err != 0) return err;
-  err = writeAll(handle, journalBytes(file, oldBytes, newBytes));
+  err = writeWhole(handle, journalBytes(file, oldBytes, newBytes));
   if (err == 0) err = files.sync(handle);
   int closed = files.close(handle);
   if (err == 0) err = closed;
@@ -170,7 +125,7 @@ int recoverFromJournal(int directory, const std::string& name) {
   int handle;
   if ((err = files.openAt(directory, journal, OpenFor::reading, false, &handle)) != 0) return err;
   std::string bytes;
-  err = readAll(handle, &bytes);
+  err = readWhole(handle, &bytes);
   files.close(handle);
   if (err != 0) return err;
   std::string oldBytes;

@@ -56,24 +56,32 @@ Status PathWalk::followLinks(Place* place, bool* exists, struct stat* info) {
   return Status::success();
 }
 
+// The links from name in directory followed to their final place, from a
+// handle of the directory's own (the walk goes on with the one it holds).
+Status PathWalk::followLinksFrom(const DirectoryHandle& directory, const std::string& name,
+                                 const std::string& hostPath, Place* place, bool* exists, struct stat* info) {
+  int copy;
+  int err = fileSystem().openAt(directory.handle(), ".", OpenFor::lookUp, false, &copy);
+  if (err != 0) return error(codeOnTheWay(err), hostPath);
+  *place = Place{DirectoryHandle(copy, directory.hostPath()), name, hostPath};
+  return followLinks(place, exists, info);
+}
+
 // A link on the way, as root sees it: followed by the rule to a directory,
 // which is then opened without following a link that took its place since.
 Status PathWalk::enterLink(DirectoryHandle& in, const std::string& name, const std::string& hostPath,
                            DirectoryHandle* next) {
-  int copy;
-  int err = fileSystem().openAt(in.handle(), ".", OpenFor::lookUp, false, &copy);
-  if (err != 0) return error(codeOnTheWay(err), hostPath);
-  Place place{DirectoryHandle(copy, in.hostPath()), name, hostPath};
+  Place place;
   bool exists;
   struct stat info;
-  Status status = followLinks(&place, &exists, &info);
+  Status status = followLinksFrom(in, name, hostPath, &place, &exists, &info);
   if (!status.ok()) return status;
   if (!exists || !S_ISDIR(info.st_mode)) return error(kPathNotFound, hostPath);
   if (place.name == ".") {
     *next = std::move(place.directory);
   } else {
     int handle;
-    err = fileSystem().openAt(place.directory.handle(), place.name, OpenFor::lookUp, false, &handle);
+    int err = fileSystem().openAt(place.directory.handle(), place.name, OpenFor::lookUp, false, &handle);
     if (err != 0) return error(codeOnTheWay(err), hostPath);
     *next = DirectoryHandle(handle, hostPath);
   }
@@ -85,16 +93,9 @@ Status PathWalk::openFile(DirectoryHandle& directory, std::string_view name, Ope
                           struct stat* info, std::string* hostPath) {
   FileSystem& files = fileSystem();
   std::string spelling;
-  auto attempt = [&](const std::string& tried) {
+  int err = lookUp(directory, name, [&](const std::string& tried) {
     return files.openAt(directory.handle(), tried, what, !checksLinks_, handle);
-  };
-  int err;
-  if (style_ == PathStyle::host) {
-    spelling.assign(name);
-    err = namesNoFile(name) ? ENOENT : attempt(spelling);
-  } else {
-    err = lookUpName(directory, name, attempt, &spelling);
-  }
+  }, &spelling);
   *hostPath = placeHostPath(directory, spelling);
   Status status;
   if (err == ELOOP && checksLinks_) {
@@ -133,16 +134,13 @@ Status PathWalk::openPlace(Place* place, OpenFor what, int* handle, struct stat*
 // asked by.
 Status PathWalk::followFileLink(DirectoryHandle& directory, const std::string& name, OpenFor what,
                                 int* handle, std::string* hostPath) {
-  int copy;
-  int err = fileSystem().openAt(directory.handle(), ".", OpenFor::lookUp, false, &copy);
-  if (err != 0) return error(codeOnTheWay(err), *hostPath);
-  Place place{DirectoryHandle(copy, directory.hostPath()), name, *hostPath};
+  Place place;
   bool exists;
   struct stat info;
-  Status status = followLinks(&place, &exists, &info);
+  Status status = followLinksFrom(directory, name, *hostPath, &place, &exists, &info);
   if (!status.ok()) return status;
   if (!exists) return error(kFileNotFound, place.hostPath);
-  err = fileSystem().openAt(place.directory.handle(), place.name, what, false, handle);
+  int err = fileSystem().openAt(place.directory.handle(), place.name, what, false, handle);
   if (err == 0) return Status::success();
   status = error(codeOfOpen(err, what), place.hostPath);
   status.notAFile = err == ENXIO || err == EISDIR;

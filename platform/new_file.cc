@@ -14,6 +14,7 @@
 #include "platform/name_lookup.h"
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -161,11 +162,9 @@ Status ReplacementFile::putInPlace() {
   int err = files.renameAt(directory, tempName_, directory, target_.name);
   if (err != 0) return error(dosErrorFromErrno(err, true));
   tempName_.clear();
-  int listing;
-  if (files.openAt(directory, ".", OpenFor::listing, true, &listing) != 0) {
-    return Status::success();  // in place already; nothing left to undo
-  }
-  err = files.sync(listing);
-  files.close(listing);
-  return err == 0 || err == EINVAL || err == EROFS ? Status::success() : error(kDiskWriteError);
+  bool opened;
+  err = syncDirectory(directory, &opened);
+  // A directory that cannot be opened for its sync: in place already,
+  // nothing left to undo.
+  return err == 0 || !opened ? Status::success() : error(kDiskWriteError);
 }

@@ -20,17 +20,6 @@ std::string withRest(std::string host, const std::vector<std::string_view>& name
   return host;
 }
 
-std::vector<std::string_view> hostNames(std::string_view text) {
-  std::vector<std::string_view> names;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != '/') continue;
-    if (i > start) names.push_back(text.substr(start, i - start));
-    start = i + 1;
-  }
-  return names;
-}
-
 }  // namespace
 
 int PathWalk::codeOnTheWay(int err) {
@@ -127,7 +116,7 @@ Status PathWalk::walkHostPath(DirectoryHandle start, std::string_view text, Plac
     if (err != 0) return error(codeOnTheWay(err), "/");
     directory = DirectoryHandle(handle, "/");
   }
-  std::vector<std::string_view> names = hostNames(text);
+  std::vector<std::string_view> names = namesIn(text);
   for (size_t i = 0; i < names.size(); ++i) {
     std::string name(names[i]);
     if (name == ".") continue;
@@ -160,10 +149,18 @@ Status PathWalk::openDirectory(DirectoryHandle& in, const std::string& name, con
   return error(codeOnTheWay(err), hostPath);
 }
 
+// A Linux path's names are used as given; a DOS path's are looked up
+// without regard to case too.
+int PathWalk::lookUp(DirectoryHandle& directory, std::string_view name,
+                     const std::function<int(const std::string&)>& attempt, std::string* spelling) {
+  if (style_ == PathStyle::dos) return lookUpName(directory, name, attempt, spelling);
+  spelling->assign(name);
+  return namesNoFile(name) ? ENOENT : attempt(*spelling);
+}
+
 int PathWalk::lookUpLastName(Place* place, const std::function<int(const std::string&)>& attempt) {
   std::string spelling;
-  int err = style_ == PathStyle::host ? attempt(place->name) : lookUpName(place->directory, place->name, attempt, &spelling);
-  if (style_ == PathStyle::host) spelling = place->name;
+  int err = lookUp(place->directory, place->name, attempt, &spelling);
   place->name = spelling;
   place->hostPath = placeHostPath(place->directory, spelling);
   return err;

@@ -76,10 +76,14 @@ class PathWalk {
   static std::string placeHostPath(const DirectoryHandle& directory, const std::string& name);
 
  private:
+  int lookUp(DirectoryHandle& directory, std::string_view name,
+             const std::function<int(const std::string&)>& attempt, std::string* spelling);
   Status openStart(const std::string& start, const std::string& shownPath, DirectoryHandle* directory);
   Status walkHostPath(DirectoryHandle start, std::string_view text, Place* place);
   Status openDirectory(DirectoryHandle& in, const std::string& name, const std::string& hostPath,
                        DirectoryHandle* next);
+  Status followLinksFrom(const DirectoryHandle& directory, const std::string& name, const std::string& hostPath,
+                         Place* place, bool* exists, struct stat* info);
   Status enterLink(DirectoryHandle& in, const std::string& name, const std::string& hostPath,
                    DirectoryHandle* next);
   Status followFileLink(DirectoryHandle& directory, const std::string& name, OpenFor what, int* handle,

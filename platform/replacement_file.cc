@@ -8,6 +8,8 @@
 #include "platform/file_system.h"
 #include "platform/host_names.h"
 #include "platform/journal.h"
+#include "platform/path_walk.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -42,16 +44,9 @@ Status ReplacementFile::openNullDevice() {
 }
 
 Status ReplacementFile::flushBuffer() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    size_t wrote;
-    int err = fileSystem().write(fd_, buffer_.data() + done, buffer_.size() - done, &wrote);
-    if (err == EINTR) continue;
-    if (err != 0 || wrote == 0) {
-      int code = err != 0 ? dosErrorFromErrno(err, true) : kDiskWriteError;
-      return error(code == kAccessDenied ? code : kDiskWriteError);
-    }
-    done += wrote;
+  if (int err = writeWhole(fd_, buffer_)) {
+    int code = dosErrorFromErrno(err, true);
+    return error(code == kAccessDenied ? code : kDiskWriteError);
   }
   buffer_.clear();
   return Status::success();
@@ -99,10 +94,19 @@ void ReplacementFile::abandon() {
   target_ = ReplacementTarget{};
 }
 
+// Only where the file lies is asked, not whether it may be replaced: a
+// reader may put back what a writer was cut off in.
 void recoverReplacement(std::string_view dosPath) {
-  ReplacementTarget target;
-  if (examineTarget(dosPath, &target).ok() && target.exists && !target.nullDevice) {
-    recoverFromJournal(target.directory.handle(), target.name);
+  PathWalk walk(dosPath);
+  Place place;
+  if (!walk.walkDosPath(&place).ok() || place.nullDevice) return;
+  struct stat info;
+  walk.lookUpLastName(&place, [&](const std::string& spelling) {
+    return fileSystem().statusAt(place.directory.handle(), spelling, &info);
+  });
+  bool exists;
+  if (walk.followLinks(&place, &exists, &info).ok() && exists) {
+    recoverFromJournal(place.directory.handle(), place.name);
   }
 }
 

@@ -108,6 +108,16 @@ bool TmuxSession::available() {
   return status == 0;
 }
 
+// The sanitizers' runtime wants to be first among the preloaded libraries;
+// here it need not be.
+std::string TmuxSession::heldReadCommand(const std::string& program, const std::string& library,
+                                         const std::string& heldFile, const std::string& letGo) {
+  const char* sanitizer = getenv("ASAN_OPTIONS");
+  std::string asan = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+  return "env " + quote("LD_PRELOAD=" + library) + " " + quote("VARNO_HELD_FILE=" + heldFile) + " " +
+         quote("VARNO_HELD_UNTIL=" + letGo) + " " + quote("ASAN_OPTIONS=" + asan) + " " + quote(program);
+}
+
 std::string TmuxSession::quote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

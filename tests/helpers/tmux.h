@@ -79,6 +79,10 @@ class TmuxSession {
 
   // A text quoted for sh.
   static std::string quote(const std::string& text);
+  // The command that runs program with the library that holds the reads of
+  // heldFile (tests/preload/held_read.cc) preloaded, until letGo exists.
+  static std::string heldReadCommand(const std::string& program, const std::string& library,
+                                     const std::string& heldFile, const std::string& letGo);
 
  private:
   std::string tmux(const std::vector<std::string>& arguments, int* status = nullptr) const;

@@ -96,15 +96,7 @@ TEST(GeneratorEndToEnd, ScreenWhileASlowListingIsRead) {
   board.write("DATA/BIG.DIR", bbs::dirRecord("HUGE.ZIP", 900));
   board.write("VARNO.CFG", bbs::configBytes("DATA\\", "", "10", {"FIRST", "SECOND", "BIG", "LAST"}));
   std::string letGo = board / "let-go";
-
-  // The sanitizers' runtime wants to be first among the preloaded
-  // libraries; here it need not be.
-  const char* sanitizer = getenv("ASAN_OPTIONS");
-  std::string asan = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
-  std::string command = "env " + TmuxSession::quote("LD_PRELOAD=" + library) + " " +
-                        TmuxSession::quote("VARNO_HELD_FILE=BIG.DIR") + " " +
-                        TmuxSession::quote("VARNO_HELD_UNTIL=" + letGo) + " " +
-                        TmuxSession::quote("ASAN_OPTIONS=" + asan) + " " + TmuxSession::quote(varno);
+  std::string command = TmuxSession::heldReadCommand(varno, library, "BIG.DIR", letGo);
   TmuxSession tmux;
   ASSERT_TRUE(tmux.start(command, board.path()));
   ASSERT_TRUE(waitForFile(letGo + ".held", 10000)) << "BIG.DIR never read\n" << tmux.screenText();

@@ -60,12 +60,7 @@ TEST_P(TerminalSizeNote, OnlyWhileSomethingIsCutOffAndNeverLeftBehind) {
   board.write("DATA/BIG.DIR", bbs::dirRecord("HUGE.ZIP", 900));
   board.write("VARNO.CFG", bbs::configBytes("DATA\\", "", "10", {"FIRST", "BIG"}));
   std::string letGo = board / "let-go";
-  const char* sanitizer = getenv("ASAN_OPTIONS");
-  std::string asan = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
-  std::string command = "env " + TmuxSession::quote("LD_PRELOAD=" + library) + " " +
-                        TmuxSession::quote("VARNO_HELD_FILE=BIG.DIR") + " " +
-                        TmuxSession::quote("VARNO_HELD_UNTIL=" + letGo) + " " +
-                        TmuxSession::quote("ASAN_OPTIONS=" + asan) + " " + TmuxSession::quote(program);
+  std::string command = TmuxSession::heldReadCommand(program, library, "BIG.DIR", letGo);
   TmuxSession tmux;
   ASSERT_TRUE(tmux.start(command, board.path(), {}, c.columns, c.rows));
   ASSERT_TRUE(tmux.waitForText(c.generator ? "Scanning" : "Configuration")) << tmux.screenText();
