@@ -19,6 +19,7 @@
 #include "platform/directory.h"
 #include "platform/read_ahead.h"
 #include "platform/record_file.h"
+#include "platform/record_file_ahead.h"
 #include "platform/status.h"
 
 class AreasAhead {
@@ -37,11 +38,13 @@ class AreasAhead {
     uint32_t recordsPassed = 0;  // records reached, this one included when it is one
     Status failure;
     AreaRecord area;
+    bool readAhead = false;  // its listing is being read on the second thread
   };
   Step next();
 
-  // Opens the step's listing into file.
-  Status openListing(const Step& step, RecordFile* file, std::string* dosPath);
+  // Opens the step's listing: *file is the listing, open, until the next
+  // step's.
+  Status openListing(const Step& step, RecordFile** file, std::string* dosPath);
   // Whether the listing just scanned came from the device. Two files in a
   // row that did (FBASES.DAT among them) tell of a board read from the
   // device, and from then on the listings ahead are asked for: one alone
@@ -50,16 +53,24 @@ class AreasAhead {
   void listingRead(bool fromDevice);
 
  private:
-  void fill();
+  void fill(size_t least = 1);
   Step readStep();
+  void startNextListing();
 
   static constexpr size_t kListingsAhead = 16;
+  // A listing of two blocks or more (platform/record_file.h) tells of a
+  // board whose listings are worth a second thread: the next one is read
+  // on it while this one is scanned, at most its first 512 KiB.
+  static constexpr uint64_t kSecondThreadFrom = 128 << 10;
+  static constexpr size_t kReadAheadBytes = 512 << 10;
   RecordFile& areas_;
   Directory& data_;
   std::string dataPath_;
   bool listingsInData_;
   Selects selects_;
   std::deque<Step> queue_;
+  RecordFile listing_;
+  RecordFileAhead listingAhead_;
   ReadAhead readAhead_;
   bool readingAhead_ = false;
   int fromDeviceInARow_ = 0;

@@ -122,7 +122,7 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 }
 
 // Reads FBASES.DAT and scans, in its record order, every area whose listName
-// is selected; one listing file object serves every area. The data
+// is selected. The data
 // directory is walked once, with FBASES.DAT; every listing is then opened
 // by name through its handle.
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
@@ -141,7 +141,7 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
   MatchedNames matchedNames{};
   AreasAhead ahead(areas, data, std::string(config.dataPath.view()), inData,
                    [&](const AreaRecord& area) { return isSelected(area, config, matchedNames); });
-  RecordFile listing;
+  RecordFile* listing;
   std::string listingPath;
   for (;;) {
     AreasAhead::Step step = ahead.next();
@@ -153,8 +153,8 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     if (!(status = ahead.openListing(step, &listing, &listingPath)).ok()) return status;
     progress.showScanning(step.area.listName);
     progress.advanceProgress();
-    if (!(status = offerListing(listing, step.area, table, pendingSignal)).ok()) return status;
-    ahead.listingRead(listing.cameFromDevice());
+    if (!(status = offerListing(*listing, step.area, table, pendingSignal)).ok()) return status;
+    ahead.listingRead(listing->cameFromDevice());
   }
   warnings.unmatchedNames = unmatchedNames(config, matchedNames);
   return areas.close();

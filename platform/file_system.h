@@ -89,6 +89,9 @@ class FileSystem {
   virtual mode_t creationMask() = 0;
   // The absolute path of the current directory, "" when it cannot be told.
   virtual std::string workingDirectory() = 0;
+  // Whether calls may come from two threads at once, as the system's own
+  // take them.
+  virtual bool servesThreads() const { return true; }
 };
 
 // The file system the platform layer uses: the POSIX one unless a test put

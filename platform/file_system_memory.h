@@ -72,6 +72,8 @@ class MemoryFileSystem : public FileSystem {
   gid_t effectiveGroup() override { return group_; }
   mode_t creationMask() override { return mask_; }
   std::string workingDirectory() override;
+  // One thread's: a run on it reads every file in turn.
+  bool servesThreads() const override { return false; }
 
   // The process the calls come from.
   void setUser(uid_t user, gid_t group);

@@ -91,4 +91,12 @@ int lookUpName(DirectoryHandle& directory, std::string_view name,
   return err;
 }
 
+std::string firstSpelling(const DirectoryHandle& directory, std::string_view name) {
+  if (DirectoryListing* kept = directory.listing()) {
+    DirectoryListing::Spelling one = kept->find(name);
+    if (!one.name.empty() && !one.several) return std::string(one.name);
+  }
+  return std::string(name);
+}
+
 void forgetKeptNames() { listings().clear(); }

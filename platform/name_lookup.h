@@ -27,6 +27,10 @@ class DirectoryListing;
 int lookUpName(DirectoryHandle& directory, std::string_view name,
                const std::function<int(const std::string& spelling)>& attempt, std::string* spelling);
 
+// The spelling a lookup of name tries first: the one spelling of it among
+// the directory's names when they were read, else name as it is.
+std::string firstSpelling(const DirectoryHandle& directory, std::string_view name);
+
 // Forgets the names kept of every directory. A process that runs more than
 // once (a fuzz target, a test on a fresh in-memory tree) starts each run
 // with this, so that no run finds the names of an earlier run's directory

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/directory_listing.h"
+#include "platform/name_lookup.h"
 #include "platform/file_system.h"
 
 // The names asked for are few (the scan stays at most a few listings
@@ -21,13 +21,9 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::ask(std::string_view name) {
-  std::string spelling(name);
   // The directory's kept names are this thread's only: the spelling is
   // looked up here.
-  if (DirectoryListing* kept = directory_.handle().listing()) {
-    DirectoryListing::Spelling found = kept->find(name);
-    if (!found.name.empty() && !found.several) spelling.assign(found.name);
-  }
+  std::string spelling = firstSpelling(directory_.handle(), name);
   {
     std::lock_guard<std::mutex> held(lock_);
     names_.push_back(std::move(spelling));

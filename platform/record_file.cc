@@ -33,6 +33,7 @@ Status RecordFile::start(std::string_view dosPath, size_t recordSize) {
   bufferStart_ = bufferEnd_ = 0;
   firstRead_ = true;
   cameFromDevice_ = false;
+  heldError_ = Status::success();
   hostPath_.clear();
   return closed;
 }
@@ -40,7 +41,10 @@ Status RecordFile::start(std::string_view dosPath, size_t recordSize) {
 Status RecordFile::opened(const Status& status, const struct stat& info) {
   if (!status.ok()) return status;
   if (S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
-  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBlockSize);
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+    capacity_ = kBlockSize;
+  }
   return Status::success();
 }
 
@@ -67,25 +71,53 @@ Status RecordFile::open(Directory& directory, std::string_view name, std::string
   return opened(status, info);
 }
 
-// Keeps the unread bytes and reads as much as fits behind them. The first
-// read of a file takes only what the page cache holds, to learn whether the
-// file comes from the device.
-Status RecordFile::fill() {
+bool RecordFile::openExactly(int directory, const std::string& spelling, bool followLinks,
+                             std::string_view dosPath, std::string hostPath, size_t recordSize) {
+  start(dosPath, recordSize);
+  FileSystem& files = fileSystem();
+  if (files.openAt(directory, spelling, OpenFor::reading, followLinks, &fd_) != 0) {
+    fd_ = -1;
+    return false;
+  }
+  struct stat info;
+  if (files.status(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    files.close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  hostPath_ = std::move(hostPath);
+  opened(Status::success(), info);
+  return true;
+}
+
+void RecordFile::readAhead(size_t bytes) {
+  if (bytes > capacity_) {
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    capacity_ = bytes;
+  }
+  heldError_ = fill(bytes);
+}
+
+// Keeps the unread bytes and reads behind them, as much as fits, until
+// wanted bytes are held or the file ends. The first read of a file takes
+// only what the page cache holds, to learn whether the file comes from the
+// device.
+Status RecordFile::fill(size_t wanted) {
   size_t held = bufferEnd_ - bufferStart_;
   if (held > 0 && bufferStart_ > 0) std::memmove(buffer_.get(), buffer_.get() + bufferStart_, held);
   bufferStart_ = 0;
   bufferEnd_ = held;
-  while (bufferEnd_ < recordSize_) {
+  while (bufferEnd_ < wanted) {
     size_t got;
     FileSystem& files = fileSystem();
     int err;
     if (firstRead_) {
-      err = files.readCached(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_, &got);
+      err = files.readCached(fd_, buffer_.get() + bufferEnd_, capacity_ - bufferEnd_, &got);
       firstRead_ = false;
       if (err == EAGAIN) cameFromDevice_ = true;
       if (err == EAGAIN || err == EINTR) continue;
     } else {
-      err = files.read(fd_, buffer_.get() + bufferEnd_, kBlockSize - bufferEnd_, &got);
+      err = files.read(fd_, buffer_.get() + bufferEnd_, capacity_ - bufferEnd_, &got);
     }
     if (err == EINTR) continue;
     if (err != 0) return Status::error(kDiskReadError, dosPath_, hostPath_);
@@ -99,7 +131,8 @@ Status RecordFile::fill() {
 // bytes than a record left in the file is a failed read too.
 Status RecordFile::holdRecord() {
   if (bufferEnd_ - bufferStart_ >= recordSize_) return Status::success();
-  Status status = fill();
+  if (!heldError_.ok()) return heldError_;
+  Status status = fill(recordSize_);
   if (!status.ok()) return status;
   if (bufferEnd_ - bufferStart_ < recordSize_) return Status::error(kDiskReadError, dosPath_, hostPath_);
   return Status::success();

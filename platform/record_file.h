@@ -30,6 +30,19 @@ class RecordFile {
   // directory holds. A name with a separator in it is walked from
   // dosPath instead.
   Status open(Directory& directory, std::string_view name, std::string_view dosPath, size_t recordSize);
+  // Opens spelling, exactly as it is, in the directory of the handle: true
+  // only for a regular file opened so. Anything else (no such name, a
+  // link where links are checked, a failed call) closes what was opened
+  // and is for open above to meet again and answer. hostPath is what the
+  // error lines of the file's reads name.
+  bool openExactly(int directory, const std::string& spelling, bool followLinks, std::string_view dosPath,
+                   std::string hostPath, size_t recordSize);
+  // Reads the file's first bytes, up to bytes of them, into memory now; the
+  // records are then served from there, and the reads go on from the file
+  // past them. A failed read is kept, and answered where the records it
+  // would have read are asked for.
+  void readAhead(size_t bytes);
+  uint64_t length() const { return length_; }
   // Whether the first read found the file's bytes outside the page cache:
   // the board is being read from the device, and reading ahead pays.
   bool cameFromDevice() const { return cameFromDevice_; }
@@ -48,7 +61,7 @@ class RecordFile {
  private:
   Status start(std::string_view dosPath, size_t recordSize);
   Status opened(const Status& status, const struct stat& info);
-  Status fill();
+  Status fill(size_t wanted);
   Status holdRecord();
 
   int fd_ = -1;
@@ -56,10 +69,12 @@ class RecordFile {
   uint64_t length_ = 0;
   uint64_t position_ = 0;
   std::unique_ptr<uint8_t[]> buffer_;
+  size_t capacity_ = 0;     // bytes buffer_ holds room for
   size_t bufferStart_ = 0;  // offset of the next unread byte in buffer_
   size_t bufferEnd_ = 0;    // bytes held in buffer_
   bool firstRead_ = true;
   bool cameFromDevice_ = false;
+  Status heldError_;  // a read of readAhead that failed, not yet answered
   std::string dosPath_;
   std::string hostPath_;
 };

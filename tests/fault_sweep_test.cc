@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/bulletin_view.h"
@@ -58,6 +62,7 @@ struct Scenario {
   // kept, and a kill in the rewrite may leave the first part of the new
   // bytes (docs/reliability.md).
   bool directoryReadOnly = false;
+  bool twoThreads = false;  // a listing is read on the second thread
 };
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
@@ -128,6 +133,12 @@ const Scenario kScenarios[] = {
        fs::create_symlink("../TEXT/BULLETIN.ASC", d / "MISC/VARNO.ASC");
      }, runGenerator, {"TEXT/BULLETIN.ASC"}},
     {"GeneratorReadOnlyDirectory", nullptr, runGenerator, {"MISC/VARNO.ASC"}, true},
+    // A first listing of 128 KiB: the second is read on the second thread.
+    {"GeneratorLargeListings", [](auto& d) {
+       std::string records;
+       for (int i = 0; i < 900; ++i) records += bbs::dirRecord("FILE" + std::to_string(i) + ".ZIP", static_cast<uint16_t>(i));
+       d.write("DATA/FIRST.DIR", records);
+     }, runGenerator, {"MISC/VARNO.ASC"}, false, true},
     {"ConfigNumberThenSave", nullptr, [] { return runConfig("C7\rS"); }, {"VARNO.CFG"}},
     {"ConfigAreasInsertEscSave",
      [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"FIRST"})); },
@@ -136,6 +147,43 @@ const Scenario kScenarios[] = {
      [] { return runConfig("C7\rS"); }, {"VARNO.CFG", "SAVED.CFG"}},
     {"ViewerOutput", [](auto& d) { d.write("MISC/VIEW.HTM", "yesterday's page"); }, runViewer, {"MISC/VIEW.HTM"}},
 };
+
+// A call's place in a run: its thread (the run's own, or the second one,
+// which reads every other listing of a board of large listings) and its
+// number among that thread's calls. Each thread makes its calls in an
+// order of its own, the same in every run up to the failed call; how the
+// two threads' calls fall between each other is the machine's.
+struct CallNumber {
+  bool secondThread = false;
+  size_t index = 0;
+  bool operator==(const CallNumber&) const = default;
+};
+
+class CallCounter {
+ public:
+  CallNumber next() {
+    std::lock_guard<std::mutex> held(lock_);
+    bool second = std::this_thread::get_id() != runs_;
+    return {second, second ? second_++ : first_++};
+  }
+
+ private:
+  std::mutex lock_;
+  std::thread::id runs_ = std::this_thread::get_id();
+  size_t first_ = 0, second_ = 0;
+};
+
+struct NumberedCall {
+  CallNumber number;
+  CallSeen call;
+};
+
+// The call as the test's output names it.
+std::string describe(const NumberedCall& numbered) {
+  return std::string("call ") + std::to_string(numbered.number.index) +
+         (numbered.number.secondThread ? " of the second thread" : "") + " (" +
+         bbs::callName(numbered.call.call) + " " + numbered.call.name + ")";
+}
 
 // The errors each call can give; EINTR, and a read or write that moves
 // fewer bytes than asked, must change nothing.
@@ -289,13 +337,21 @@ class FaultSweep : public testing::TestWithParam<Scenario> {
   }
 
   // The clean run: the calls it makes, and the new bytes.
-  std::vector<CallSeen> cleanRun() {
+  std::vector<NumberedCall> cleanRun() {
     makeBoard();
-    std::vector<CallSeen> calls;
-    Ending ending = runWith([&](const CallSeen& call) { return calls.push_back(call), 0; });
+    std::vector<NumberedCall> calls;
+    CallCounter counter;
+    std::mutex lock;
+    Ending ending = runWith([&](const CallSeen& call) {
+      std::lock_guard<std::mutex> held(lock);
+      calls.push_back({counter.next(), call});
+      return 0;
+    });
     EXPECT_TRUE(ending.status.ok()) << ending.status.message("clean run");
     newBytes_ = board_->read(GetParam().written[0]);
     EXPECT_NE(newBytes_, oldBytes_);
+    bool second = std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.number.secondThread; });
+    EXPECT_EQ(second, GetParam().twoThreads);
     return calls;
   }
 
@@ -330,19 +386,19 @@ class FaultSweep : public testing::TestWithParam<Scenario> {
 const std::set<int> kDocumentedStatuses = {2, 3, 4, 5, 100, 101, 106};
 
 TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
-  std::vector<CallSeen> calls = cleanRun();
+  std::vector<NumberedCall> calls = cleanRun();
   int runs = 0;
-  for (size_t at = 0; at < calls.size(); ++at) {
-    for (int err : errorsOf(calls[at])) {
+  for (const NumberedCall& failing : calls) {
+    for (int err : errorsOf(failing.call)) {
       makeBoard();
-      size_t seen = 0;
-      Ending ending = runWith([&](const CallSeen&) { return seen++ == at ? err : 0; });
-      std::string what = std::string("call ") + std::to_string(at) + " (" + bbs::callName(calls[at].call) + " " +
-                         calls[at].name + ") " + (err == bbs::kShortened ? "moving half its bytes" : std::string("failing with ") + std::strerror(err));
+      CallCounter counter;
+      Ending ending = runWith([&](const CallSeen&) { return counter.next() == failing.number ? err : 0; });
+      std::string what = describe(failing) + " " +
+                         (err == bbs::kShortened ? "moving half its bytes" : std::string("failing with ") + std::strerror(err));
       ++runs;
       // A removal that fails leaves what it was to remove; the next run
       // clears it.
-      std::string unremoved = calls[at].call == Call::removeAt ? calls[at].name : "";
+      std::string unremoved = failing.call.call == Call::removeAt ? failing.call.name : "";
       expectOldOrNew(what, [&](const std::string& name) { return name == unremoved; });
       std::string now = board_->read(GetParam().written[0]);
       if (ending.status.ok()) {
@@ -359,23 +415,22 @@ TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
 }
 
 TEST_P(FaultSweep, AKillAtAnyCallLeavesTheOldFileOrTheNew) {
-  std::vector<CallSeen> calls = cleanRun();
-  for (size_t at = 0; at < calls.size(); ++at) {
+  std::vector<NumberedCall> calls = cleanRun();
+  for (const NumberedCall& killing : calls) {
     makeBoard();
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-      size_t seen = 0;
+      CallCounter counter;
       runWith([&](const CallSeen&) {
-        if (seen++ == at) _exit(137);
+        if (counter.next() == killing.number) _exit(137);
         return 0;
       });
       _exit(0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string what = std::string("killed at call ") + std::to_string(at) + " (" + bbs::callName(calls[at].call) +
-                       " " + calls[at].name + ")";
+    std::string what = "killed at " + describe(killing);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << what;
     // What a reader finds once a run of either program has looked at the
     // file; then the next run leaves the new bytes and nothing else.
@@ -390,22 +445,26 @@ TEST_P(FaultSweep, AKillAtAnyCallLeavesTheOldFileOrTheNew) {
   std::cout << GetParam().name << ": " << calls.size() << " calls, killed at each\n";
 }
 
-// The machine stops at each call in turn: that call and every later one
-// never happen, and the tree is what the syncs made durable.
+// The machine stops at each call in turn: that call and every later one,
+// of either thread, never happen, and the tree is what the syncs made
+// durable.
 TEST_P(FaultSweep, ACrashAtAnyCallLeavesTheOldFileOrTheNew) {
-  std::vector<CallSeen> calls = cleanRun();
-  for (size_t at = 0; at < calls.size(); ++at) {
+  std::vector<NumberedCall> calls = cleanRun();
+  for (const NumberedCall& crashing : calls) {
     makeBoard();
     Durability durable(fs::canonical(board_->path()).string());
-    size_t seen = 0;
+    CallCounter counter;
+    std::atomic<bool> crashed{false};
     runWith([&](const CallSeen& call) {
-      if (seen++ >= at) return EIO;
+      if (crashed || counter.next() == crashing.number) {
+        crashed = true;
+        return EIO;
+      }
       durable.beforeCall(call);
       return 0;
     });
     durable.rebuild();
-    std::string what = std::string("crash at call ") + std::to_string(at) + " (" + bbs::callName(calls[at].call) +
-                       " " + calls[at].name + ")";
+    std::string what = "crash at " + describe(crashing);
     { bbs::InDirectory here(board_->path()); recoverReplacement(GetParam().written[0]); }
     expectOldOrNew(what, [](const std::string& name) { return name.find(".new-") != std::string::npos; });
     Ending next = runWith([](const CallSeen&) { return 0; });

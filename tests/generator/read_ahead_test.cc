@@ -1,15 +1,19 @@
-// The scan of a board read from the device (its listings outside the page
-// cache, as for the nightly run) asks for the next listings ahead; all a user
-// sees stays as on a board in the cache: every screen in its order, the
-// status and its line, the bulletin byte for byte (ties in scan order), the
-// warnings. The cold cache is the seam's: every first read answers that
-// its bytes are not cached.
+// The scan reads ahead of its turn: on a board read from the device (its
+// listings outside the page cache, as for the nightly run) it asks for the
+// next listings; on a board of large listings it reads every other one on
+// a second thread. All a user sees stays as when each listing is read in
+// its turn, on one thread: every screen in its order, the status and its
+// line, the bulletin byte for byte (ties in scan order), the warnings. The
+// cold cache is the seam's: every first read answers that its bytes are
+// not cached.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/warnings.h"
@@ -39,87 +43,112 @@ struct Seen {
   std::vector<std::string> unmatched;
   long listingsAsked = 0;  // of the device ahead of their turn
   int firstReads = 0;      // of files, by the scan and by the read-ahead
+  long callsOffThread = 0; // made by another thread than the run's
 };
 
 struct AheadCase {
   const char* name;
   std::function<void(const bbs::TempDir&)> spoil;  // what is wrong with the board
   int signalAfterLooks = -1;                       // SIGTERM then; -1 never
-};
-
-// Which first reads find their file outside the cache: all of them (a cold
-// board), or only the n-th, as one page of a cached file that the system
-// would read ahead again does (a warm board all the same).
-struct Cache {
-  bool cold;
-  int onlyTheNth = -1;
+  const char* failingRead = "";                    // the first read of this listing fails
 };
 
 void PrintTo(const AheadCase& c, std::ostream* out) { *out << c.name; }
 
-class ReadAhead : public testing::TestWithParam<AheadCase> {
- protected:
-  // 60 areas, 40 of them selected, whose listings share their counts, so
-  // that ties decide most rows; and a name no area has.
-  void writeBoard(const bbs::TempDir& board) {
-    std::string bases;
-    std::vector<std::string> names = {"NONE"};
-    for (int i = 0; i < 60; ++i) {
-      std::string listName = "A" + std::to_string(i);
-      bases += bbs::areaRecord("Area " + std::to_string(i), listName);
-      if (i % 3 != 1) names.push_back(listName);
-      board.write("DATA/" + listName + ".DIR", bbs::dirRecord("F" + std::to_string(i % 7) + ".ZIP", 100 + i % 4) +
-                                                   bbs::dirRecord("G" + std::to_string(i) + ".ZIP", 50));
-    }
-    board.write("DATA/FBASES.DAT", bases);
-    board.write("MISC/VARNO.ASC", "yesterday");
-    board.write("VARNO.CFG", bbs::configBytes(board / "DATA/", board / "MISC/", "99", names));
-  }
-
-  Seen runOn(Cache cache) {
-    bbs::TempDir board;
-    writeBoard(board);
-    if (GetParam().spoil) GetParam().spoil(board);
-    Seen seen;
-    std::atomic<long> asked{0};  // the asking is done on a thread of its own
-    std::atomic<int> firstReads{0};
-    bbs::WatchedFileSystem files([&](const bbs::CallSeen& call) {
-      if (call.call == bbs::Call::willNeed) ++asked;
-      if (call.call != bbs::Call::readCached) return 0;
-      int nth = firstReads++;
-      return cache.cold && (cache.onlyTheNth < 0 || nth == cache.onlyTheNth) ? EAGAIN : 0;
-    });
-    Screens screens;
-    Console console(nullptr, &screens);
-    Warnings warnings;
-    int looks = 0;
-    SignalPoll poll = [&] { return looks++ == GetParam().signalAfterLooks ? SIGTERM : 0; };
-    Status status;
-    {
-      UsingFileSystem using_(files);
-      status = run(console, poll, board / "VARNO.CFG", &warnings);
-    }
-    // Each run has a board of its own; the line names it as BOARD.
-    seen.statusLine = status.message("varno");
-    for (size_t at; (at = seen.statusLine.find(board.path())) != std::string::npos;) {
-      seen.statusLine.replace(at, board.path().size(), "BOARD");
-    }
-    seen.screens = screens.seen;
-    seen.bulletin = board.read("MISC/VARNO.ASC");
-    seen.unmatched = warnings.unmatchedNames;
-    seen.listingsAsked = asked;
-    seen.firstReads = firstReads;
-    return seen;
-  }
+// Which first reads find their file outside the cache: all of them (a cold
+// board), or only the n-th, as one page of a cached file that the system
+// would read ahead again does (a warm board all the same). And whether the
+// file system takes calls from one thread only.
+struct Cache {
+  bool cold;
+  int onlyTheNth = -1;
+  bool oneThread = false;
 };
 
+// A run of the generator on the board that write makes, as the case spoils it.
+Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCase& theCase, Cache cache) {
+  bbs::TempDir board;
+  write(board);
+  if (theCase.spoil) theCase.spoil(board);
+  Seen seen;
+  std::atomic<long> asked{0};  // the asking is done on a thread of its own
+  std::atomic<int> firstReads{0};
+  std::atomic<long> offThread{0};
+  std::atomic<bool> failed{false};
+  std::thread::id runs = std::this_thread::get_id();
+  std::string failing = *theCase.failingRead ? std::string("/DATA/") + theCase.failingRead : "";
+  bbs::WatchedFileSystem files([&](const bbs::CallSeen& call) {
+    if (std::this_thread::get_id() != runs) ++offThread;
+    if (call.call == bbs::Call::willNeed) ++asked;
+    bool reads = call.call == bbs::Call::read || call.call == bbs::Call::readCached;
+    if (reads && !failing.empty() && bbs::pathOfHandle(call.handle).ends_with(failing) && !failed.exchange(true)) {
+      return EIO;
+    }
+    if (call.call != bbs::Call::readCached) return 0;
+    int nth = firstReads++;
+    return cache.cold && (cache.onlyTheNth < 0 || nth == cache.onlyTheNth) ? EAGAIN : 0;
+  });
+  if (cache.oneThread) files.takeOneThread();
+  Screens screens;
+  Console console(nullptr, &screens);
+  Warnings warnings;
+  int looks = 0;
+  SignalPoll poll = [&] { return looks++ == theCase.signalAfterLooks ? SIGTERM : 0; };
+  Status status;
+  {
+    UsingFileSystem using_(files);
+    status = run(console, poll, board / "VARNO.CFG", &warnings);
+  }
+  // Each run has a board of its own; the line names it as BOARD.
+  seen.statusLine = status.message("varno");
+  for (size_t at; (at = seen.statusLine.find(board.path())) != std::string::npos;) {
+    seen.statusLine.replace(at, board.path().size(), "BOARD");
+  }
+  seen.screens = screens.seen;
+  seen.bulletin = board.read("MISC/VARNO.ASC");
+  seen.unmatched = warnings.unmatchedNames;
+  seen.listingsAsked = asked;
+  seen.firstReads = firstReads;
+  seen.callsOffThread = offThread;
+  return seen;
+}
+
+void expectSame(const Seen& seen, const Seen& expected, const std::string& what) {
+  EXPECT_EQ(seen.statusLine, expected.statusLine) << what;
+  EXPECT_EQ(seen.screens, expected.screens) << what;
+  EXPECT_EQ(seen.bulletin, expected.bulletin) << what;
+  EXPECT_EQ(seen.unmatched, expected.unmatched) << what;
+}
+
+// A board of areas, two in three of them selected, whose listings share
+// their counts, so that ties decide most rows; and a name no area has.
+void writeAreas(const bbs::TempDir& board, int areas, int records) {
+  std::string bases;
+  std::vector<std::string> names = {"NONE"};
+  for (int i = 0; i < areas; ++i) {
+    std::string listName = "A" + std::to_string(i);
+    bases += bbs::areaRecord("Area " + std::to_string(i), listName);
+    if (i % 3 != 1) names.push_back(listName);
+    std::string listing = bbs::dirRecord("G" + std::to_string(i) + ".ZIP", 50);
+    for (int r = 0; r < records; ++r) {
+      listing += bbs::dirRecord("F" + std::to_string((r + i) % 7) + ".ZIP", static_cast<uint16_t>(100 + (r * 13 + i) % 97));
+    }
+    board.write("DATA/" + listName + ".DIR", listing);
+  }
+  board.write("DATA/FBASES.DAT", bases);
+  board.write("MISC/VARNO.ASC", "yesterday");
+  board.write("VARNO.CFG", bbs::configBytes(board / "DATA/", board / "MISC/", "99", names));
+}
+
+// 60 small areas, 40 of them selected.
+void writeSmallBoard(const bbs::TempDir& board) { writeAreas(board, 60, 1); }
+
+class ReadAhead : public testing::TestWithParam<AheadCase> {};
+
 TEST_P(ReadAhead, AColdBoardLooksAsAWarmOne) {
-  Seen warm = runOn({false});
-  Seen cold = runOn({true});
-  EXPECT_EQ(cold.statusLine, warm.statusLine);
-  EXPECT_EQ(cold.screens, warm.screens);
-  EXPECT_EQ(cold.bulletin, warm.bulletin);
-  EXPECT_EQ(cold.unmatched, warm.unmatched);
+  Seen warm = runOn(writeSmallBoard, GetParam(), {false});
+  Seen cold = runOn(writeSmallBoard, GetParam(), {true});
+  expectSame(cold, warm, "cold");
   EXPECT_EQ(warm.listingsAsked, 0);
   EXPECT_GT(cold.listingsAsked, 0) << "nothing was read ahead";
 }
@@ -127,12 +156,10 @@ TEST_P(ReadAhead, AColdBoardLooksAsAWarmOne) {
 // A warm board of which one file's first read says it would wait is read
 // as a warm one: nothing is asked ahead, and all is as on a warm board.
 TEST_P(ReadAhead, OneFileOutsideTheCacheIsNoColdBoard) {
-  Seen warm = runOn({false});
+  Seen warm = runOn(writeSmallBoard, GetParam(), {false});
   for (int nth : {0, 1, 5}) {
-    Seen once = runOn({true, nth});
-    EXPECT_EQ(once.statusLine, warm.statusLine) << nth;
-    EXPECT_EQ(once.screens, warm.screens) << nth;
-    EXPECT_EQ(once.bulletin, warm.bulletin) << nth;
+    Seen once = runOn(writeSmallBoard, GetParam(), {true, nth});
+    expectSame(once, warm, "only the first read " + std::to_string(nth) + " outside the cache");
     EXPECT_EQ(once.firstReads, warm.firstReads) << "the first read " << nth << " alone turned the read-ahead on";
   }
 }
@@ -147,6 +174,47 @@ INSTANTIATE_TEST_SUITE_P(
         AheadCase{"TheAreaBaseEndsShort",
                   [](auto& b) { b.write("DATA/FBASES.DAT", b.read("DATA/FBASES.DAT") + "short"); }},
         AheadCase{"ASignalBetweenAreas", nullptr, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// 12 areas of 900 records (128 KiB and more), 8 of them selected: A0, A2,
+// A3, A5, A6, A8, A9 and A11 in turn. The run reads A0, A3, A6 and A9 on
+// its own thread, and the second thread the others.
+void writeLargeBoard(const bbs::TempDir& board) { writeAreas(board, 12, 900); }
+
+class SecondThread : public testing::TestWithParam<AheadCase> {};
+
+TEST_P(SecondThread, LooksAsOneThreadReadingEveryListing) {
+  Seen alone = runOn(writeLargeBoard, GetParam(), {false, -1, true});
+  Seen two = runOn(writeLargeBoard, GetParam(), {false});
+  expectSame(two, alone, "two threads");
+  EXPECT_EQ(alone.callsOffThread, 0);
+  EXPECT_GT(two.callsOffThread, 0) << "no listing was read on the second thread";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SecondThread,
+    testing::Values(
+        AheadCase{"Whole", nullptr},
+        AheadCase{"ItsListingMissing", [](auto& b) { std::remove((b / "DATA/A5.DIR").c_str()); }},
+        AheadCase{"ItsListingInLowerCase",
+                  [](auto& b) { std::rename((b / "DATA/A5.DIR").c_str(), (b / "DATA/a5.dir").c_str()); }},
+        // Followed by root's rule on the run's thread.
+        AheadCase{"ItsListingALink",
+                  [](auto& b) {
+                    std::remove((b / "DATA/A5.DIR").c_str());
+                    std::filesystem::create_symlink("A3.DIR", b / "DATA/A5.DIR");
+                  }},
+        AheadCase{"ItsListingADirectory",
+                  [](auto& b) {
+                    std::remove((b / "DATA/A8.DIR").c_str());
+                    b.write("DATA/A8.DIR/INSIDE", "");
+                  }},
+        AheadCase{"ItsListingWithAShortRecord",
+                  [](auto& b) { b.write("DATA/A8.DIR", b.read("DATA/A8.DIR") + "short"); }},
+        AheadCase{"ItsListingBeyondWhatItReadsAhead",
+                  [](auto& b) { for (int i = 0; i < 3; ++i) b.write("DATA/A5.DIR", b.read("DATA/A5.DIR") + b.read("DATA/A5.DIR")); }},
+        AheadCase{"ItsFirstReadFails", nullptr, -1, "A5.DIR"},
+        AheadCase{"ASignalBetweenAreas", nullptr, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #define VARNO_TESTS_HELPERS_WATCHED_FILE_SYSTEM_H
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -81,6 +82,10 @@ class WatchedFileSystem : public FileSystem {
   gid_t effectiveGroup() override;
   mode_t creationMask() override;
   std::string workingDirectory() override;
+  // Calls from one thread only, as the in-memory file system takes them:
+  // the run then reads every file on its own thread.
+  void takeOneThread() { oneThread_ = true; }
+  bool servesThreads() const override { return !oneThread_; }
 
  private:
   int pass(CallSeen seen) { return hook_ ? hook_(seen) : 0; }
@@ -93,6 +98,7 @@ class WatchedFileSystem : public FileSystem {
   }
   Hook hook_;
   FileSystem& real_ = posixFileSystem();
+  bool oneThread_ = false;
 };
 
 // Counts the calls of each kind.
@@ -105,10 +111,13 @@ class CountingFileSystem : public WatchedFileSystem {
   long count(Call call) const { return counts_[static_cast<size_t>(call)]; }
   // Every call but the reads of bytes and the process's facts.
   long filesystemCalls() const;
-  void clear() { counts_ = {}; }
+  void clear() {
+    for (auto& count : counts_) count = 0;
+  }
 
  private:
-  std::array<long, static_cast<size_t>(Call::kCount)> counts_{};
+  // A run may read its listings on two threads.
+  std::array<std::atomic<long>, static_cast<size_t>(Call::kCount)> counts_{};
 };
 
 // The host path an open handle is on (through /proc), "" when unknown.
