@@ -62,25 +62,41 @@ AreasAhead::Step AreasAhead::next() {
 Status AreasAhead::openListing(const Step& step, RecordFile** file, std::string* dosPath) {
   std::string name = std::string(step.area.listName.view()) + kListingExtension;
   *dosPath = dataPath_ + name;
-  if (step.readAhead && (*file = listingAhead_.take())) return Status::success();
+  // The file taken last is done with: the thread may have its place.
+  if (twoThreads_) startListingsAhead();
+  if (step.ahead == Step::kSecondThread && (*file = listingAhead_.take())) return Status::success();
   *file = &listing_;
   Status status = listingsInData_ ? listing_.open(data_, name, *dosPath, kDirRecordSize)
                                   : listing_.open(*dosPath, kDirRecordSize);
-  if (status.ok() && listing_.length() >= kSecondThreadFrom) startNextListing();
+  if (status.ok() && !twoThreads_ && listing_.length() >= kSecondThreadFrom && listingsInData_ &&
+      RecordFileAhead::available()) {
+    twoThreads_ = true;
+    startListingsAhead();
+  }
   return status;
 }
 
-// The next step's listing, if it is a name in the data directory, started
-// on the second thread; the one after is this thread's again, so that each
-// reads every other listing.
-void AreasAhead::startNextListing() {
-  if (!listingsInData_ || !RecordFileAhead::available()) return;
-  fill();
-  if (queue_.empty() || queue_.front().kind != Step::kArea) return;
-  std::string name = std::string(queue_.front().area.listName.view()) + kListingExtension;
-  if (name.find_first_of(std::string_view("\\/\0", 3)) != std::string::npos) return;
-  queue_.front().readAhead = true;
-  listingAhead_.start(name, dataPath_ + name, kDirRecordSize, kReadAheadBytes);
+// The listings of the steps ahead shared between the threads, in turn: two
+// for the second thread, one for the scan's own, which also does the
+// table's work for all three; a step waits for its share while the second
+// thread has as many listings as it may hold. A listing that is not a name
+// of the data directory is the scan's own.
+void AreasAhead::startListingsAhead() {
+  fill(2 * RecordFileAhead::kFiles);
+  for (Step& step : queue_) {
+    if (step.kind != Step::kArea) return;
+    if (step.ahead != Step::kUnshared) continue;
+    bool second = shared_ % 3 != 2;
+    if (second && listingAhead_.waiting() == RecordFileAhead::kFiles) return;
+    ++shared_;
+    std::string name = std::string(step.area.listName.view()) + kListingExtension;
+    if (!second || name.find_first_of(std::string_view("\\/\0", 3)) != std::string::npos) {
+      step.ahead = Step::kOwnThread;
+      continue;
+    }
+    step.ahead = Step::kSecondThread;
+    listingAhead_.start(name, dataPath_ + name, kDirRecordSize, kReadAheadBytes);
+  }
 }
 
 void AreasAhead::listingRead(bool fromDevice) {

@@ -38,7 +38,8 @@ class AreasAhead {
     uint32_t recordsPassed = 0;  // records reached, this one included when it is one
     Status failure;
     AreaRecord area;
-    bool readAhead = false;  // its listing is being read on the second thread
+    // Which thread reads its listing, on a board worth two.
+    enum Ahead { kUnshared, kOwnThread, kSecondThread } ahead = kUnshared;
   };
   Step next();
 
@@ -55,12 +56,13 @@ class AreasAhead {
  private:
   void fill(size_t least = 1);
   Step readStep();
-  void startNextListing();
+  void startListingsAhead();
 
   static constexpr size_t kListingsAhead = 16;
   // A listing of two blocks or more (platform/record_file.h) tells of a
-  // board whose listings are worth a second thread: the next one is read
-  // on it while this one is scanned, at most its first 512 KiB.
+  // board whose listings are worth a second thread: from then on, listings
+  // ahead are read on it while this one is scanned, at most the first
+  // 512 KiB of each.
   static constexpr uint64_t kSecondThreadFrom = 128 << 10;
   static constexpr size_t kReadAheadBytes = 512 << 10;
   RecordFile& areas_;
@@ -73,6 +75,8 @@ class AreasAhead {
   RecordFileAhead listingAhead_;
   ReadAhead readAhead_;
   bool readingAhead_ = false;
+  bool twoThreads_ = false;
+  uint64_t shared_ = 0;  // steps shared between the threads
   int fromDeviceInARow_ = 0;
   bool areasCounted_ = false;
   bool reachedEnd_ = false;

@@ -14,8 +14,9 @@
 namespace {
 
 // How long a wait looks before it sleeps: longer than a listing of a few
-// hundred kilobytes takes to read, far shorter than a run.
-constexpr auto kLookingFor = std::chrono::microseconds(400);
+// hundred kilobytes takes to read, even with every call traced, and far
+// shorter than a run.
+constexpr auto kLookingFor = std::chrono::microseconds(2000);
 
 void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,68 +32,67 @@ RecordFileAhead::~RecordFileAhead() {
     std::lock_guard<std::mutex> held(lock_);
     stopping_ = true;
   }
-  wake_.notify_one();
+  wake_.notify_all();
   thread_.join();
 }
 
 bool RecordFileAhead::available() { return fileSystem().servesThreads(); }
 
-void RecordFileAhead::start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes) {
-  // The directory's kept names are the caller's thread's only: the
-  // spelling, and the host path it makes, are found here.
-  std::string spelling = firstSpelling(directory_.handle(), name);
-  Job job{spelling, std::string(dosPath), PathWalk::placeHostPath(directory_.handle(), spelling), recordSize,
-          bytes};
-  {
-    std::lock_guard<std::mutex> held(lock_);
-    job_ = std::move(job);
-    started_ = true;
-    done_ = false;
-  }
-  wake_.notify_one();
-  if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
-}
-
-void RecordFileAhead::await(const std::atomic<bool>& flag) {
+template <typename Ready>
+void RecordFileAhead::await(Ready ready) {
   auto until = std::chrono::steady_clock::now() + kLookingFor;
-  while (!flag.load(std::memory_order_acquire) && !stopping_.load(std::memory_order_relaxed)) {
+  while (!ready()) {
     for (int i = 0; i < 64; ++i) spinPause();
     if (std::chrono::steady_clock::now() >= until) break;
   }
+  std::unique_lock<std::mutex> held(lock_);
+  wake_.wait(held, ready);
+}
+
+void RecordFileAhead::start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes) {
+  Slot& slot = slots_[started_ % kFiles];
+  // The directory's kept names are the caller's thread's only: the
+  // spelling, and the host path it makes, are found here.
+  std::string spelling = firstSpelling(directory_.handle(), name);
+  std::string hostPath = PathWalk::placeHostPath(directory_.handle(), spelling);
+  slot.job = Job{std::move(spelling), std::string(dosPath), std::move(hostPath), recordSize, bytes};
+  slot.done = false;
+  {
+    std::lock_guard<std::mutex> held(lock_);
+    ++started_;
+  }
+  wake_.notify_all();
+  if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
 }
 
 RecordFile* RecordFileAhead::take() {
-  await(done_);
-  std::unique_lock<std::mutex> held(lock_);
-  wake_.wait(held, [this] { return done_.load(); });
-  return opened_ ? &file_ : nullptr;
+  Slot& slot = slots_[taken_++ % kFiles];
+  await([&] { return slot.done.load(std::memory_order_acquire); });
+  return slot.opened ? &slot.file : nullptr;
 }
 
 // The program's signals are noted by its own threads; this one takes none.
+// The files started are read to the last before it ends.
 void RecordFileAhead::work() {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
-  int directory = directory_.handle().handle();
-  bool followLinks = !directory_.checksLinks();
   for (;;) {
-    Job job;
-    await(started_);
-    {
-      std::unique_lock<std::mutex> held(lock_);
-      wake_.wait(held, [this] { return stopping_ || started_; });
-      if (!started_) return;
-      started_ = false;
-      job = std::move(job_);
-    }
-    bool opened = file_.openExactly(directory, job.spelling, followLinks, job.dosPath, std::move(job.hostPath),
-                                    job.recordSize);
-    if (opened) file_.readAhead(static_cast<size_t>(std::min<uint64_t>(file_.length(), job.bytes)));
+    await([&] { return stopping_ || started_.load(std::memory_order_acquire) != worked_; });
+    if (started_ == worked_) return;
+    Slot& slot = slots_[worked_++ % kFiles];
+    read(slot);
     {
       std::lock_guard<std::mutex> held(lock_);
-      opened_ = opened;
-      done_ = true;
+      slot.done.store(true, std::memory_order_release);
     }
     wake_.notify_all();
   }
+}
+
+void RecordFileAhead::read(Slot& slot) {
+  Job& job = slot.job;
+  slot.opened = slot.file.openExactly(directory_.handle().handle(), job.spelling, !directory_.checksLinks(),
+                                      job.dosPath, std::move(job.hostPath), job.recordSize);
+  if (slot.opened) slot.file.readAhead(static_cast<size_t>(std::min<uint64_t>(slot.file.length(), job.bytes)));
 }

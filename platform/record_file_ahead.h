@@ -1,16 +1,17 @@
-// One file of records of a directory opened and read on a thread of its
-// own while the caller scans the file before it. A warm page cache gives
-// its bytes no faster than the kernel copies them, and one core copies
-// them no faster than that: two cores, each copying every other file, read
-// a board in little more than half the time. The file is the caller's once
-// it is taken, and what the caller sees of it is what its own open and
-// reads would have given: the same records, the same read error at the same
-// record. Whatever the thread cannot open plainly (a name not spelled so,
-// a link where links are checked, no regular file, a failed call) it
+// Files of records of a directory opened and read on a thread of its own
+// while the caller scans the file before them. A warm page cache gives its
+// bytes no faster than the kernel copies them, and one core copies them no
+// faster than that: with a second core copying two files in three, a
+// board is read in little more than half the time. A file is the caller's
+// once it is taken, and what the caller sees of it is what its own open
+// and reads would have given: the same records, the same read error at the
+// same record. Whatever the thread cannot open plainly (a name not spelled
+// so, a link where links are checked, no regular file, a failed call) it
 // leaves for the caller to open as it opens every file.
 #ifndef VARNO_PLATFORM_RECORD_FILE_AHEAD_H
 #define VARNO_PLATFORM_RECORD_FILE_AHEAD_H
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -24,6 +25,8 @@
 
 class RecordFileAhead {
  public:
+  static constexpr unsigned kFiles = 3;  // started and not yet taken, at most
+
   // The thread starts at the first file; directory stays open while it runs.
   explicit RecordFileAhead(Directory& directory) : directory_(directory) {}
   ~RecordFileAhead();
@@ -32,13 +35,15 @@ class RecordFileAhead {
 
   // Whether this file system may be called from a second thread at all.
   static bool available();
-  // Starts opening name of the directory, and reading its first bytes up
-  // to bytes of them; one file at a time, after the one before was taken.
-  // dosPath names the file in the error lines.
+  // Files started and not yet taken.
+  unsigned waiting() const { return started_ - taken_; }
+  // Starts opening name of the directory, and reading its first bytes up to
+  // bytes of them; dosPath names the file in the error lines. At most
+  // kFiles wait to be taken; the files taken before are the thread's again.
   void start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes);
-  // Waits for the file started last: the file, opened and read ahead, or
-  // nullptr when the caller is to open it itself. It stays the caller's
-  // until the next start.
+  // Waits for the file started the longest ago and not yet taken: the file,
+  // opened and read ahead, or nullptr when the caller is to open it itself.
+  // It stays the caller's until the next start.
   RecordFile* take();
 
  private:
@@ -49,23 +54,29 @@ class RecordFileAhead {
     size_t recordSize = 0;
     size_t bytes = 0;
   };
+  struct Slot {
+    Job job;
+    RecordFile file;
+    bool opened = false;
+    std::atomic<bool> done = false;  // the file is ready to be taken
+  };
   void work();
-  // Waits for flag, first looking at it for a while without sleeping:
-  // the other thread is most often a few microseconds from setting it,
-  // and waking a thread that slept costs as long (far longer in a
-  // virtual machine) as reading a listing.
-  void await(const std::atomic<bool>& flag);
+  void read(Slot& slot);
+  // Waits until ready() holds, first looking for a while without sleeping:
+  // the other thread is most often a few microseconds from it, and waking
+  // a thread that slept costs as long (far longer in a virtual machine) as
+  // reading a listing.
+  template <typename Ready>
+  void await(Ready ready);
 
   Directory& directory_;
-  RecordFile file_;
+  std::array<Slot, kFiles> slots_;
+  unsigned taken_ = 0;                 // the caller's count
+  unsigned worked_ = 0;                // the thread's count
+  std::atomic<unsigned> started_ = 0;  // set by the caller under lock_
+  std::atomic<bool> stopping_ = false;
   std::mutex lock_;
   std::condition_variable wake_;
-  Job job_;
-  // Set under lock_, read without it while looking and under it to sleep.
-  std::atomic<bool> started_ = false;  // a job waits for the thread
-  std::atomic<bool> done_ = false;     // the job's file is ready to be taken
-  std::atomic<bool> stopping_ = false;
-  bool opened_ = false;
   std::thread thread_;
 };
 
