@@ -10,12 +10,14 @@
 #ifndef VARNO_GENERATOR_AREAS_AHEAD_H
 #define VARNO_GENERATOR_AREAS_AHEAD_H
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 
 #include "board/records.h"
+#include "generator/top_table.h"
 #include "platform/directory.h"
 #include "platform/read_ahead.h"
 #include "platform/record_file.h"
@@ -28,7 +30,10 @@ class AreasAhead {
   using Selects = std::function<bool(const AreaRecord& area)>;
   // listingsIn: the data directory's DOS path, ending in a separator, when
   // the listings are names in data; "" when each is walked from its path.
-  AreasAhead(RecordFile& areas, Directory& data, std::string dataPath, bool listingsInData, Selects selects);
+  // The listings read on the second thread come without the records that
+  // could no longer enter table by then.
+  AreasAhead(RecordFile& areas, Directory& data, std::string dataPath, bool listingsInData, Selects selects,
+             const TopTable& table);
 
   // One step of the scan: the records of FBASES.DAT passed over before it
   // (each a look at the signal), then a selected area, FBASES.DAT's read
@@ -71,6 +76,9 @@ class AreasAhead {
   bool listingsInData_;
   Selects selects_;
   std::deque<Step> queue_;
+  const TopTable& table_;
+  // The table's floor as the second thread sees it, a step behind.
+  std::atomic<uint16_t> floor_ = 0;
   RecordFile listing_;
   RecordFileAhead listingAhead_;
   ReadAhead readAhead_;

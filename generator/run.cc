@@ -140,7 +140,7 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
   bool inData = config.dataPath.endsWith('\\') || config.dataPath.endsWith('/');
   MatchedNames matchedNames{};
   AreasAhead ahead(areas, data, std::string(config.dataPath.view()), inData,
-                   [&](const AreaRecord& area) { return isSelected(area, config, matchedNames); });
+                   [&](const AreaRecord& area) { return isSelected(area, config, matchedNames); }, table);
   RecordFile* listing;
   std::string listingPath;
   for (;;) {

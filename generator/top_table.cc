@@ -1,6 +1,7 @@
 #include "generator/top_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -22,6 +23,17 @@ void TopTable::startArea(const AreaNameString& areaName) {
   }
   currentArea_ = static_cast<uint8_t>(std::find(used.begin(), used.end(), false) - used.begin());
   areas_[currentArea_] = areaName;
+}
+
+size_t TopTable::keepEntering(uint8_t* records, size_t count, uint16_t floor) {
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* record = records + i * kDirRecordSize;
+    if (DirRecord::downloads(record) <= floor) continue;
+    if (kept != i) std::memcpy(records + kept * kDirRecordSize, record, kDirRecordSize);
+    ++kept;
+  }
+  return kept;
 }
 
 void TopTable::offerRecords(const uint8_t* records, size_t count) {

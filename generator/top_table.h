@@ -38,6 +38,13 @@ class TopTable {
   void offer(const AreaNameString& areaName, const NameString& fileName, uint16_t downloads);
 
   int rowsInUse() const { return rows_; }
+  // The highest count that can no longer enter: the last row's, which only
+  // rises as files enter (all of them, with no row in use).
+  uint16_t floor() const { return rows_ > 0 ? ranked_[rows_ - 1].count : 0xFFFF; }
+  // Moves, in place and in their order, the records whose count beats
+  // floor to the front of count listing records; returns how many. What
+  // it leaves out could not enter a table whose floor it was.
+  static size_t keepEntering(uint8_t* records, size_t count, uint16_t floor);
   // Row i, 1 to 99, in rank order. Rows no file reached are empty with a
   // count of 0.
   TopEntry row(int i) const;

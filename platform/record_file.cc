@@ -90,12 +90,18 @@ bool RecordFile::openExactly(int directory, const std::string& spelling, bool fo
   return true;
 }
 
-void RecordFile::readAhead(size_t bytes) {
+void RecordFile::readAhead(size_t bytes, Sift sift, const void* context) {
   if (bytes > capacity_) {
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
     capacity_ = bytes;
   }
   heldError_ = fill(bytes);
+  size_t whole = bufferEnd_ / recordSize_;
+  size_t kept = sift(buffer_.get(), whole, context);
+  size_t left = (whole - kept) * recordSize_;
+  std::memmove(buffer_.get() + kept * recordSize_, buffer_.get() + whole * recordSize_, bufferEnd_ - whole * recordSize_);
+  bufferEnd_ -= left;
+  position_ += left;
 }
 
 // Keeps the unread bytes and reads behind them, as much as fits, until

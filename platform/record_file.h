@@ -37,11 +37,16 @@ class RecordFile {
   // error lines of the file's reads name.
   bool openExactly(int directory, const std::string& spelling, bool followLinks, std::string_view dosPath,
                    std::string hostPath, size_t recordSize);
-  // Reads the file's first bytes, up to bytes of them, into memory now; the
-  // records are then served from there, and the reads go on from the file
-  // past them. A failed read is kept, and answered where the records it
-  // would have read are asked for.
-  void readAhead(size_t bytes);
+  // Leaves out of count records in a row, in place, those the caller has
+  // no use for, moving the others to the front in their order; returns how
+  // many are left.
+  using Sift = size_t (*)(uint8_t* records, size_t count, const void* context);
+  // Reads the file's first bytes, up to bytes of them, into memory now, and
+  // leaves out what sift leaves out of them; the records are then served
+  // from there, and the reads go on from the file past them. A failed read
+  // is kept, and answered where the records it would have read are asked
+  // for; so are the last bytes, too few for a record.
+  void readAhead(size_t bytes, Sift sift, const void* context);
   uint64_t length() const { return length_; }
   // Whether the first read found the file's bytes outside the page cache:
   // the board is being read from the device, and reading ahead pays.

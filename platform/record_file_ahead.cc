@@ -49,13 +49,14 @@ void RecordFileAhead::await(Ready ready) {
   wake_.wait(held, ready);
 }
 
-void RecordFileAhead::start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes) {
+void RecordFileAhead::start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes,
+                            RecordFile::Sift sift, const void* context) {
   Slot& slot = slots_[started_ % kFiles];
   // The directory's kept names are the caller's thread's only: the
   // spelling, and the host path it makes, are found here.
   std::string spelling = firstSpelling(directory_.handle(), name);
   std::string hostPath = PathWalk::placeHostPath(directory_.handle(), spelling);
-  slot.job = Job{std::move(spelling), std::string(dosPath), std::move(hostPath), recordSize, bytes};
+  slot.job = Job{std::move(spelling), std::string(dosPath), std::move(hostPath), recordSize, bytes, sift, context};
   slot.done = false;
   {
     std::lock_guard<std::mutex> held(lock_);
@@ -94,5 +95,6 @@ void RecordFileAhead::read(Slot& slot) {
   Job& job = slot.job;
   slot.opened = slot.file.openExactly(directory_.handle().handle(), job.spelling, !directory_.checksLinks(),
                                       job.dosPath, std::move(job.hostPath), job.recordSize);
-  if (slot.opened) slot.file.readAhead(static_cast<size_t>(std::min<uint64_t>(slot.file.length(), job.bytes)));
+  if (!slot.opened) return;
+  slot.file.readAhead(static_cast<size_t>(std::min<uint64_t>(slot.file.length(), job.bytes)), job.sift, job.context);
 }

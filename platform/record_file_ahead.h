@@ -38,9 +38,12 @@ class RecordFileAhead {
   // Files started and not yet taken.
   unsigned waiting() const { return started_ - taken_; }
   // Starts opening name of the directory, and reading its first bytes up to
-  // bytes of them; dosPath names the file in the error lines. At most
-  // kFiles wait to be taken; the files taken before are the thread's again.
-  void start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes);
+  // bytes of them, what sift leaves out of them left out there
+  // (RecordFile::readAhead); dosPath names the file in the error lines. At
+  // most kFiles wait to be taken; the files taken before are the thread's
+  // again. sift runs on the thread.
+  void start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes,
+             RecordFile::Sift sift, const void* context);
   // Waits for the file started the longest ago and not yet taken: the file,
   // opened and read ahead, or nullptr when the caller is to open it itself.
   // It stays the caller's until the next start.
@@ -53,6 +56,8 @@ class RecordFileAhead {
     std::string hostPath;
     size_t recordSize = 0;
     size_t bytes = 0;
+    RecordFile::Sift sift = nullptr;
+    const void* context = nullptr;
   };
   struct Slot {
     Job job;
