@@ -88,17 +88,18 @@ Status AreasAhead::openListing(const Step& step, RecordFile** file, std::string*
   return status;
 }
 
-// The listings of the steps ahead shared between the threads, in turn: two
+// The listings of the steps ahead shared between the threads, in turn: one
 // for the second thread, one for the scan's own, which also does the
-// table's work for all three; a step waits for its share while the second
-// thread has as many listings as it may hold. A listing that is not a name
-// of the data directory is the scan's own.
+// table's work for both (what the second thread sifted out of its own
+// costs it nothing); a step waits for its share while the second thread
+// has as many listings as it may hold. A listing that is not a name of the
+// data directory is the scan's own.
 void AreasAhead::startListingsAhead() {
   fill(2 * RecordFileAhead::kFiles);
   for (Step& step : queue_) {
     if (step.kind != Step::kArea) return;
     if (step.ahead != Step::kUnshared) continue;
-    bool second = shared_ % 3 != 2;
+    bool second = shared_ % 2 == 0;
     if (second && listingAhead_.waiting() == RecordFileAhead::kFiles) return;
     ++shared_;
     std::string name = std::string(step.area.listName.view()) + kListingExtension;

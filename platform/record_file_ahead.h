@@ -1,8 +1,8 @@
 // Files of records of a directory opened and read on a thread of its own
 // while the caller scans the file before them. A warm page cache gives its
 // bytes no faster than the kernel copies them, and one core copies them no
-// faster than that: with a second core copying two files in three, a
-// board is read in little more than half the time. A file is the caller's
+// faster than that: with a second core copying every other file, a board
+// is read in little more than half the time. A file is the caller's
 // once it is taken, and what the caller sees of it is what its own open
 // and reads would have given: the same records, the same read error at the
 // same record. Whatever the thread cannot open plainly (a name not spelled
@@ -25,7 +25,7 @@
 
 class RecordFileAhead {
  public:
-  static constexpr unsigned kFiles = 3;  // started and not yet taken, at most
+  static constexpr unsigned kFiles = 2;  // started and not yet taken, at most
 
   // The thread starts at the first file; directory stays open while it runs.
   explicit RecordFileAhead(Directory& directory) : directory_(directory) {}

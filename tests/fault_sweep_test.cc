@@ -149,7 +149,7 @@ const Scenario kScenarios[] = {
 };
 
 // A call's place in a run: its thread (the run's own, or the second one,
-// which reads two listings in three of a board of large listings) and its
+// which reads every other listing of a board of large listings) and its
 // number among that thread's calls. Each thread makes its calls in an
 // order of its own, the same in every run up to the failed call; how the
 // two threads' calls fall between each other is the machine's.

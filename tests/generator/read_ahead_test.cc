@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // 12 areas of 900 records (128 KiB and more), 8 of them selected: A0, A2,
-// A3, A5, A6, A8, A9 and A11 in turn. The run reads A0, A5 and A9 on its
-// own thread, and the second thread the others, two at a time.
+// A3, A5, A6, A8, A9 and A11 in turn. The run reads A0, A3, A6 and A9 on
+// its own thread, and the second thread the others, up to two ahead.
 void writeLargeBoard(const bbs::TempDir& board) { writeAreas(board, 12, 900); }
 
 class SecondThread : public testing::TestWithParam<AheadCase> {};
@@ -195,14 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, SecondThread,
     testing::Values(
         AheadCase{"Whole", nullptr},
-        AheadCase{"ItsListingMissing", [](auto& b) { std::remove((b / "DATA/A3.DIR").c_str()); }},
+        AheadCase{"ItsListingMissing", [](auto& b) { std::remove((b / "DATA/A5.DIR").c_str()); }},
         AheadCase{"ItsListingInLowerCase",
-                  [](auto& b) { std::rename((b / "DATA/A6.DIR").c_str(), (b / "DATA/a6.dir").c_str()); }},
+                  [](auto& b) { std::rename((b / "DATA/A2.DIR").c_str(), (b / "DATA/a2.dir").c_str()); }},
         // Followed by root's rule on the run's thread.
         AheadCase{"ItsListingALink",
                   [](auto& b) {
-                    std::remove((b / "DATA/A6.DIR").c_str());
-                    std::filesystem::create_symlink("A5.DIR", b / "DATA/A6.DIR");
+                    std::remove((b / "DATA/A11.DIR").c_str());
+                    std::filesystem::create_symlink("A9.DIR", b / "DATA/A11.DIR");
                   }},
         AheadCase{"ItsListingADirectory",
                   [](auto& b) {
@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         AheadCase{"ItsListingWithAShortRecord",
                   [](auto& b) { b.write("DATA/A8.DIR", b.read("DATA/A8.DIR") + "short"); }},
         AheadCase{"ItsListingBeyondWhatItReadsAhead",
-                  [](auto& b) { for (int i = 0; i < 3; ++i) b.write("DATA/A6.DIR", b.read("DATA/A6.DIR") + b.read("DATA/A6.DIR")); }},
-        AheadCase{"ItsFirstReadFails", nullptr, -1, "A3.DIR"},
+                  [](auto& b) { for (int i = 0; i < 3; ++i) b.write("DATA/A5.DIR", b.read("DATA/A5.DIR") + b.read("DATA/A5.DIR")); }},
+        AheadCase{"ItsFirstReadFails", nullptr, -1, "A2.DIR"},
         AheadCase{"ASignalBetweenAreas", nullptr, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
