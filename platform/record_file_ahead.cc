@@ -1,5 +1,6 @@
 #include "platform/record_file_ahead.h"
 
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -36,7 +37,13 @@ RecordFileAhead::~RecordFileAhead() {
   thread_.join();
 }
 
-bool RecordFileAhead::available() { return fileSystem().servesThreads(); }
+// On one core the thread would only take turns with the caller, which waits
+// for it while looking.
+bool RecordFileAhead::available() {
+  if (!fileSystem().servesThreads()) return false;
+  cpu_set_t cores;
+  return sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) >= 2;
+}
 
 template <typename Ready>
 void RecordFileAhead::await(Ready ready) {

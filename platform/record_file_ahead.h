@@ -33,7 +33,8 @@ class RecordFileAhead {
   RecordFileAhead(const RecordFileAhead&) = delete;
   RecordFileAhead& operator=(const RecordFileAhead&) = delete;
 
-  // Whether this file system may be called from a second thread at all.
+  // Whether this file system may be called from a second thread, and the
+  // process may run on two cores at once.
   static bool available();
   // Files started and not yet taken.
   unsigned waiting() const { return started_ - taken_; }

@@ -6,6 +6,8 @@
 // line, the bulletin byte for byte (ties in scan order), the warnings. The
 // cold cache is the seam's: every first read answers that its bytes are
 // not cached.
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -189,6 +191,25 @@ TEST_P(SecondThread, LooksAsOneThreadReadingEveryListing) {
   expectSame(two, alone, "two threads");
   EXPECT_EQ(alone.callsOffThread, 0);
   EXPECT_GT(two.callsOffThread, 0) << "no listing was read on the second thread";
+}
+
+// Where the process may use one core only, the scan reads every listing
+// itself.
+TEST(SecondThreadOnOneCore, IsNotStarted) {
+  cpu_set_t before, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  CPU_ZERO(&one);
+  for (int core = 0; core < CPU_SETSIZE; ++core) {
+    if (CPU_ISSET(core, &before)) {
+      CPU_SET(core, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  Seen seen = runOn(writeLargeBoard, AheadCase{"Whole", nullptr}, {false});
+  sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(seen.callsOffThread, 0);
+  EXPECT_TRUE(seen.bulletin.starts_with("%CL")) << seen.statusLine;
 }
 
 INSTANTIATE_TEST_SUITE_P(
