@@ -4,21 +4,12 @@
 #include <string_view>
 #include <utility>
 
-namespace {
-
-// A listing read ahead keeps only the records that may still enter the
-// table: those that beat the floor it had when the listing was read.
-size_t keepEntering(uint8_t* records, size_t count, const void* floor) {
-  auto* seen = static_cast<const std::atomic<uint16_t>*>(floor);
-  return TopTable::keepEntering(records, count, seen->load(std::memory_order_relaxed));
-}
-
-}  // namespace
-
 AreasAhead::AreasAhead(RecordFile& areas, Directory& data, std::string dataPath, bool listingsInData,
                        Selects selects, const TopTable& table)
     : areas_(areas), data_(data), dataPath_(std::move(dataPath)), listingsInData_(listingsInData),
-      selects_(std::move(selects)), table_(table), listingAhead_(data), readAhead_(data) {}
+      selects_(std::move(selects)), table_(table), listingAhead_(data), readAhead_(data) {
+  tableSeen_.rows = table.rowsInUse();
+}
 
 // The records up to the next selected area, or to the failure or the end.
 AreasAhead::Step AreasAhead::readStep() {
@@ -62,6 +53,13 @@ void AreasAhead::fill(size_t least) {
   }
 }
 
+// A listing read ahead keeps only the records that may still enter the
+// table as it was when the listing was read.
+size_t AreasAhead::keepEntering(uint8_t* records, size_t count, const void* table) {
+  auto* seen = static_cast<const TableSeen*>(table);
+  return TopTable::keepEntering(records, count, seen->floor.load(std::memory_order_relaxed), seen->rows);
+}
+
 AreasAhead::Step AreasAhead::next() {
   fill();
   if (queue_.empty()) return Step{};
@@ -74,7 +72,7 @@ Status AreasAhead::openListing(const Step& step, RecordFile** file, std::string*
   std::string name = std::string(step.area.listName.view()) + kListingExtension;
   *dosPath = dataPath_ + name;
   // The file taken last is done with: the thread may have its place.
-  floor_.store(table_.floor(), std::memory_order_relaxed);
+  tableSeen_.floor.store(table_.floor(), std::memory_order_relaxed);
   if (twoThreads_) startListingsAhead();
   if (step.ahead == Step::kSecondThread && (*file = listingAhead_.take())) return Status::success();
   *file = &listing_;
@@ -108,7 +106,7 @@ void AreasAhead::startListingsAhead() {
       continue;
     }
     step.ahead = Step::kSecondThread;
-    listingAhead_.start(name, dataPath_ + name, kDirRecordSize, kReadAheadBytes, keepEntering, &floor_);
+    listingAhead_.start(name, dataPath_ + name, kDirRecordSize, kReadAheadBytes, keepEntering, &tableSeen_);
   }
 }
 

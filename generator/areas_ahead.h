@@ -62,6 +62,7 @@ class AreasAhead {
   void fill(size_t least = 1);
   Step readStep();
   void startListingsAhead();
+  static size_t keepEntering(uint8_t* records, size_t count, const void* table);
 
   static constexpr size_t kListingsAhead = 16;
   // A listing of two blocks or more (platform/record_file.h) tells of a
@@ -77,8 +78,12 @@ class AreasAhead {
   Selects selects_;
   std::deque<Step> queue_;
   const TopTable& table_;
-  // The table's floor as the second thread sees it, a step behind.
-  std::atomic<uint16_t> floor_ = 0;
+  // The table as the second thread sees it: its rows, and its floor a step
+  // behind.
+  struct TableSeen {
+    std::atomic<uint16_t> floor = 0;
+    int rows = 0;
+  } tableSeen_;
   RecordFile listing_;
   RecordFileAhead listingAhead_;
   ReadAhead readAhead_;

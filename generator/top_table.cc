@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <functional>
 #include <utility>
 
@@ -25,7 +26,7 @@ void TopTable::startArea(const AreaNameString& areaName) {
   areas_[currentArea_] = areaName;
 }
 
-size_t TopTable::keepEntering(uint8_t* records, size_t count, uint16_t floor) {
+size_t TopTable::keepEntering(uint8_t* records, size_t count, uint16_t floor, int rows) {
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     uint8_t* record = records + i * kDirRecordSize;
@@ -33,7 +34,22 @@ size_t TopTable::keepEntering(uint8_t* records, size_t count, uint16_t floor) {
     if (kept != i) std::memcpy(records + kept * kDirRecordSize, record, kDirRecordSize);
     ++kept;
   }
-  return kept;
+  // Of more than rows records, the best rows by count and then by their
+  // order; a key's position fits 16 bits only so far.
+  size_t wanted = rows > 0 ? static_cast<size_t>(rows) : 0;
+  if (kept <= wanted || kept > 0xFFFF) return kept;
+  std::vector<uint32_t> keys(kept);
+  for (size_t i = 0; i < kept; ++i) keys[i] = candidateKey(DirRecord::downloads(records + i * kDirRecordSize), i);
+  std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(wanted - 1), keys.end(), std::greater<>());
+  uint32_t lowest = keys[wanted - 1];
+  size_t best = 0;
+  for (size_t i = 0; i < kept; ++i) {
+    uint8_t* record = records + i * kDirRecordSize;
+    if (candidateKey(DirRecord::downloads(record), i) < lowest) continue;
+    if (best != i) std::memcpy(records + best * kDirRecordSize, record, kDirRecordSize);
+    ++best;
+  }
+  return best;
 }
 
 void TopTable::offerRecords(const uint8_t* records, size_t count) {

@@ -41,10 +41,12 @@ class TopTable {
   // The highest count that can no longer enter: the last row's, which only
   // rises as files enter (all of them, with no row in use).
   uint16_t floor() const { return rows_ > 0 ? ranked_[rows_ - 1].count : 0xFFFF; }
-  // Moves, in place and in their order, the records whose count beats
-  // floor to the front of count listing records; returns how many. What
-  // it leaves out could not enter a table whose floor it was.
-  static size_t keepEntering(uint8_t* records, size_t count, uint16_t floor);
+  // Moves to the front of count listing records of one area, in place and
+  // in their order, those that may enter a table of this many rows whose
+  // floor it was: whose count beats floor, and that no rows records of
+  // theirs rank above (those would stay above them in any table); returns
+  // how many.
+  static size_t keepEntering(uint8_t* records, size_t count, uint16_t floor, int rows);
   // Row i, 1 to 99, in rank order. Rows no file reached are empty with a
   // count of 0.
   TopEntry row(int i) const;

@@ -184,8 +184,9 @@ TopTable oneByOne(int n, const std::vector<File>& files) {
 }
 
 // Files of one area follow each other; each area's records go over in
-// pieces of at most `piece` records.
-TopTable inBlocks(int n, const std::vector<File>& files, size_t piece) {
+// pieces of at most `piece` records, sifted first by the table's floor as
+// a listing read ahead is (TopTable::keepEntering) when sifted is true.
+TopTable inBlocks(int n, const std::vector<File>& files, size_t piece, bool sifted = false) {
   TopTable table;
   table.reset(n);
   for (size_t first = 0; first < files.size();) {
@@ -198,9 +199,11 @@ TopTable inBlocks(int n, const std::vector<File>& files, size_t piece) {
     AreaNameString area;
     area.assign(files[first].area);
     table.startArea(area);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(records.data());
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(records.data());
     for (size_t done = 0; done < end - first; done += piece) {
-      table.offerRecords(bytes + done * kDirRecordSize, std::min(piece, end - first - done));
+      size_t count = std::min(piece, end - first - done);
+      if (sifted) count = TopTable::keepEntering(bytes + done * kDirRecordSize, count, table.floor(), table.rowsInUse());
+      table.offerRecords(bytes + done * kDirRecordSize, count);
     }
     first = end;
   }
@@ -266,6 +269,8 @@ TEST(TopTableBlocks, GiveTheRowsOfOfferingOneByOne) {
   };
   for (const BlockCase& c : cases) {
     EXPECT_EQ(rowsOf(inBlocks(c.n, c.files, c.piece)), rowsOf(oneByOne(c.n, c.files))) << c.what;
+    // What the sifting leaves out changes no row.
+    EXPECT_EQ(rowsOf(inBlocks(c.n, c.files, c.piece, true)), rowsOf(oneByOne(c.n, c.files))) << c.what << ", sifted";
   }
 }
 
