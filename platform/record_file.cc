@@ -2,6 +2,7 @@
 // and read in large blocks.
 #include "platform/record_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -90,24 +91,63 @@ bool RecordFile::openExactly(int directory, const std::string& spelling, bool fo
   return true;
 }
 
+// Block by block into the room behind the records kept so far, each block
+// sifted at once, so that the reads land where the last ones did; then the
+// whole listing's records once more.
 void RecordFile::readAhead(size_t bytes, Sift sift, const void* context) {
   if (bytes > capacity_) {
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
     capacity_ = bytes;
   }
-  heldError_ = fill(bytes);
-  size_t whole = bufferEnd_ / recordSize_;
-  size_t kept = sift(buffer_.get(), whole, context);
-  size_t left = (whole - kept) * recordSize_;
-  std::memmove(buffer_.get() + kept * recordSize_, buffer_.get() + whole * recordSize_, bufferEnd_ - whole * recordSize_);
-  bufferEnd_ -= left;
-  position_ += left;
+  size_t kept = 0;  // bytes of the records kept, at the front
+  for (size_t read = 0; read < bytes;) {
+    size_t got;
+    if (readBehind(std::min(kBlockSize, bytes - read), &got) != 0) {
+      heldError_ = Status::error(kDiskReadError, dosPath_, hostPath_);
+      break;
+    }
+    if (got == 0) break;
+    bufferEnd_ += got;
+    read += got;
+    kept = siftFrom(kept, sift, context);
+  }
+  siftFrom(0, sift, context);
+}
+
+// Sifts the whole records from offset from on, the last record's bytes
+// that are too few kept behind them; returns the end of the records kept.
+size_t RecordFile::siftFrom(size_t from, Sift sift, const void* context) {
+  size_t whole = (bufferEnd_ - from) / recordSize_;
+  size_t left = sift(buffer_.get() + from, whole, context);
+  size_t tail = bufferEnd_ - from - whole * recordSize_;
+  size_t end = from + left * recordSize_;
+  std::memmove(buffer_.get() + end, buffer_.get() + from + whole * recordSize_, tail);
+  position_ += (whole - left) * recordSize_;
+  bufferEnd_ = end + tail;
+  return end;
+}
+
+// One read of at most max bytes behind those held. The first read of a file
+// takes only what the page cache holds, to learn whether the file comes
+// from the device; it and an interrupted read are made again.
+int RecordFile::readBehind(size_t max, size_t* got) {
+  FileSystem& files = fileSystem();
+  for (;;) {
+    int err;
+    if (firstRead_) {
+      err = files.readCached(fd_, buffer_.get() + bufferEnd_, max, got);
+      firstRead_ = false;
+      if (err == EAGAIN) cameFromDevice_ = true;
+      if (err == EAGAIN) continue;
+    } else {
+      err = files.read(fd_, buffer_.get() + bufferEnd_, max, got);
+    }
+    if (err != EINTR) return err;
+  }
 }
 
 // Keeps the unread bytes and reads behind them, as much as fits, until
-// wanted bytes are held or the file ends. The first read of a file takes
-// only what the page cache holds, to learn whether the file comes from the
-// device.
+// wanted bytes are held or the file ends.
 Status RecordFile::fill(size_t wanted) {
   size_t held = bufferEnd_ - bufferStart_;
   if (held > 0 && bufferStart_ > 0) std::memmove(buffer_.get(), buffer_.get() + bufferStart_, held);
@@ -115,18 +155,7 @@ Status RecordFile::fill(size_t wanted) {
   bufferEnd_ = held;
   while (bufferEnd_ < wanted) {
     size_t got;
-    FileSystem& files = fileSystem();
-    int err;
-    if (firstRead_) {
-      err = files.readCached(fd_, buffer_.get() + bufferEnd_, capacity_ - bufferEnd_, &got);
-      firstRead_ = false;
-      if (err == EAGAIN) cameFromDevice_ = true;
-      if (err == EAGAIN || err == EINTR) continue;
-    } else {
-      err = files.read(fd_, buffer_.get() + bufferEnd_, capacity_ - bufferEnd_, &got);
-    }
-    if (err == EINTR) continue;
-    if (err != 0) return Status::error(kDiskReadError, dosPath_, hostPath_);
+    if (readBehind(capacity_ - bufferEnd_, &got) != 0) return Status::error(kDiskReadError, dosPath_, hostPath_);
     if (got == 0) break;
     bufferEnd_ += got;
   }

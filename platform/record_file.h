@@ -67,6 +67,8 @@ class RecordFile {
   Status start(std::string_view dosPath, size_t recordSize);
   Status opened(const Status& status, const struct stat& info);
   Status fill(size_t wanted);
+  int readBehind(size_t max, size_t* got);
+  size_t siftFrom(size_t from, Sift sift, const void* context);
   Status holdRecord();
 
   int fd_ = -1;
