@@ -1,9 +1,9 @@
 #include "generator/top_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
-#include <functional>
 #include <utility>
 
 #include "board/records.h"
@@ -26,27 +26,54 @@ void TopTable::startArea(const AreaNameString& areaName) {
   areas_[currentArea_] = areaName;
 }
 
+namespace {
+
+// The count of the wanted-th best of counts, by two histograms, of their
+// high bytes and then of the low bytes of those in the high byte's bucket.
+uint16_t wantedCount(const std::vector<uint16_t>& counts, size_t wanted) {
+  std::array<uint32_t, 256> histogram{};
+  for (uint16_t count : counts) ++histogram[count >> 8];
+  int high = 255;
+  for (size_t above = 0; above + histogram[high] < wanted; --high) above += histogram[high];
+  size_t above = 0;
+  for (int h = 255; h > high; --h) above += histogram[h];
+  histogram.fill(0);
+  for (uint16_t count : counts) {
+    if ((count >> 8) == high) ++histogram[count & 0xFF];
+  }
+  int low = 255;
+  for (; above + histogram[low] < wanted; --low) above += histogram[low];
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+}  // namespace
+
 size_t TopTable::keepEntering(uint8_t* records, size_t count, uint16_t floor, int rows) {
+  std::vector<uint16_t> counts;
+  counts.reserve(count);
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     uint8_t* record = records + i * kDirRecordSize;
-    if (DirRecord::downloads(record) <= floor) continue;
+    uint16_t downloads = DirRecord::downloads(record);
+    if (downloads <= floor) continue;
     if (kept != i) std::memcpy(records + kept * kDirRecordSize, record, kDirRecordSize);
+    counts.push_back(downloads);
     ++kept;
   }
   // Of more than rows records, the best rows by count and then by their
-  // order; a key's position fits 16 bits only so far.
+  // order: all above the count of the rows-th best, and of those that have
+  // it the first.
   size_t wanted = rows > 0 ? static_cast<size_t>(rows) : 0;
-  if (kept <= wanted || kept > 0xFFFF) return kept;
-  std::vector<uint32_t> keys(kept);
-  for (size_t i = 0; i < kept; ++i) keys[i] = candidateKey(DirRecord::downloads(records + i * kDirRecordSize), i);
-  std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(wanted - 1), keys.end(), std::greater<>());
-  uint32_t lowest = keys[wanted - 1];
+  if (kept <= wanted) return kept;
+  uint16_t lowest = wantedCount(counts, wanted);
+  size_t above = 0;
+  for (uint16_t c : counts) above += c > lowest;
+  size_t equalsLeft = wanted - above;
   size_t best = 0;
   for (size_t i = 0; i < kept; ++i) {
-    uint8_t* record = records + i * kDirRecordSize;
-    if (candidateKey(DirRecord::downloads(record), i) < lowest) continue;
-    if (best != i) std::memcpy(records + best * kDirRecordSize, record, kDirRecordSize);
+    if (counts[i] < lowest || (counts[i] == lowest && equalsLeft == 0)) continue;
+    if (counts[i] == lowest) --equalsLeft;
+    if (best != i) std::memcpy(records + best * kDirRecordSize, records + i * kDirRecordSize, kDirRecordSize);
     ++best;
   }
   return best;
