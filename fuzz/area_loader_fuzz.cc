@@ -48,17 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   uint64_t leftOut = names - saved.size();
 
-  std::string bases;
+  std::string& bases = scratch(0);
   // Now and then more than the list holds: the loader stops at 1024.
   int areas = (flags & 0x18) == 0x18 ? 1024 + in.byte() % 4 : in.byte() % 8;
   for (int i = 0; i < areas; ++i) {
     uint8_t pick = i < 8 ? in.byte() : 0;
-    std::string listName = (pick & 0x80) && !saved.empty() ? saved[pick % saved.size()] : in.text(pick % 14);
+    std::string_view listName = (pick & 0x80) && !saved.empty() ? saved[pick % saved.size()] : in.view(pick % 14);
     int lengthByte = (pick & 0x40) ? in.byte() : -1;
-    bases += areaRecordBytes(in.text(i < 8 ? in.byte() % 48 : 0), listName, lengthByte, static_cast<char>(flags));
+    appendAreaRecord(&bases, in.view(i < 8 ? in.byte() % 48 : 0), listName, lengthByte, static_cast<char>(flags));
   }
   bool shortRecord = flags & 0x04;
-  if (shortRecord) bases += in.text(1 + in.byte() % 236);
+  if (shortRecord) bases += in.view(1 + in.byte() % 236);
   shortRecord = shortRecord && bases.size() % kAreaRecordSize != 0;
 
   MemoryBoard board;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Other names beside it, none of them FBASES.DAT in any case.
   for (int i = in.byte() % 4; i > 0; --i) {
     std::string name = boardName(in);
-    if (!equalIgnoringCase(name, kAreaFileName)) files.writeFile("/bbs/DATA/" + name, in.text(in.byte()));
+    if (!equalIgnoringCase(name, kAreaFileName)) files.writeFile("/bbs/DATA/" + name, in.view(in.byte()));
   }
   bool haveConfig = !(flags & 0x01);
   if (haveConfig) files.writeFile("/bbs/VARNO.CFG", config);

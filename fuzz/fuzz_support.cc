@@ -19,33 +19,56 @@ uint16_t FuzzInput::word() {
   return static_cast<uint16_t>(low | byte() << 8);
 }
 
-std::string FuzzInput::text(size_t length) {
+std::string FuzzInput::text(size_t length) { return std::string(view(length)); }
+
+std::string_view FuzzInput::view(size_t length) {
   length = std::min(length, size_ - std::min(at_, size_));
-  std::string t(reinterpret_cast<const char*>(data_ + at_), length);
+  std::string_view t(reinterpret_cast<const char*>(data_ + at_), length);
   at_ += length;
   return t;
 }
 
-std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
-                            char filler) {
-  std::string bytes(kAreaRecordSize, filler);
-  uint8_t* record = reinterpret_cast<uint8_t*>(bytes.data());
+void appendAreaRecord(std::string* bytes, std::string_view areaName, std::string_view listName,
+                      int listNameLengthByte, char filler) {
+  size_t at = bytes->size();
+  bytes->append(kAreaRecordSize, filler);
+  uint8_t* record = reinterpret_cast<uint8_t*>(bytes->data() + at);
   AreaRecord area;
   area.areaName.assign(areaName);
   area.listName.assign(listName);
   area.encode(record);
   if (listNameLengthByte >= 0) record[AreaRecord::kListNameOffset] = static_cast<uint8_t>(listNameLengthByte);
-  return bytes;
 }
 
-std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler) {
-  std::string bytes(kDirRecordSize, filler);
-  uint8_t* record = reinterpret_cast<uint8_t*>(bytes.data());
+void appendDirRecord(std::string* bytes, std::string_view fileName, uint16_t downloads, int fileNameLengthByte,
+                     char filler) {
+  size_t at = bytes->size();
+  bytes->append(kDirRecordSize, filler);
+  uint8_t* record = reinterpret_cast<uint8_t*>(bytes->data() + at);
   NameString name;
   name.assign(fileName);
   DirRecord::encode(name, downloads, record);
   if (fileNameLengthByte >= 0) record[DirRecord::kFileNameOffset] = static_cast<uint8_t>(fileNameLengthByte);
+}
+
+std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
+                            char filler) {
+  std::string bytes;
+  appendAreaRecord(&bytes, areaName, listName, listNameLengthByte, filler);
   return bytes;
+}
+
+std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler) {
+  std::string bytes;
+  appendDirRecord(&bytes, fileName, downloads, fileNameLengthByte, filler);
+  return bytes;
+}
+
+std::string& scratch(int which) {
+  static std::string kept[4];
+  std::string& buffer = kept[which];
+  buffer.clear();
+  return buffer;
 }
 
 namespace {
@@ -97,7 +120,9 @@ MemoryFileSystem& MemoryBoard::start() {
   return *files;
 }
 
-MemoryBoard::MemoryBoard() : files_(start()) {
+MemoryBoard::MemoryBoard() : files_(start()) {}
+
+MemoryBoard::~MemoryBoard() {
   files_.backToStart();
   forgetKeptNames();
 }

@@ -31,6 +31,7 @@ class FuzzInput {
   uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
   uint16_t word();  // little-endian
   std::string text(size_t length);  // at most length bytes
+  std::string_view view(size_t length);  // the same, valid while the input is
 
  private:
   const uint8_t* data_;
@@ -45,6 +46,16 @@ class FuzzInput {
 std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
                             char filler);
 std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler);
+// The same records added at the end of a file's bytes, made in place: a
+// listing of 700 records or FBASES.DAT of 1024 is one buffer, not a string
+// a record.
+void appendAreaRecord(std::string* bytes, std::string_view areaName, std::string_view listName,
+                      int listNameLengthByte, char filler);
+void appendDirRecord(std::string* bytes, std::string_view fileName, uint16_t downloads, int fileNameLengthByte,
+                     char filler);
+// A buffer of the harness kept from one input to the next, emptied: what
+// an input builds in it allocates nothing once it has grown.
+std::string& scratch(int which);
 
 // A board in memory for one input, in place of the machine's files while it
 // lives: the board at /bbs, which is the current directory and drive C:,
@@ -53,7 +64,10 @@ std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fi
 // no run may write there, as no way leads there but through a link the run
 // must refuse as root (a link of another user than the owner of what it
 // leads to) or through directories the sysop may not write. The board is
-// made once per process and put back as it was for each input.
+// made once per process and put back as it was when the input is done:
+// what an input made is freed within it, so that libFuzzer, which runs an
+// input again whenever it allocated more than it freed (a leak, maybe),
+// has no cause to.
 class MemoryBoard {
  public:
   static constexpr uid_t kSysop = 1000;
@@ -61,6 +75,9 @@ class MemoryBoard {
   static constexpr uid_t kStranger = 3000;
 
   MemoryBoard();
+  ~MemoryBoard();
+  MemoryBoard(const MemoryBoard&) = delete;
+  MemoryBoard& operator=(const MemoryBoard&) = delete;
   MemoryFileSystem& files() { return files_; }
   // Everything outside the board with its change times, in one number.
   uint64_t outside();

@@ -113,7 +113,7 @@ class MemoryFileSystem : public FileSystem {
   void eachName(const std::string& path, const std::function<void(const std::string& path, uint64_t line)>& take,
                 bool withTimes = true);
   // Handles the program has open.
-  size_t openHandles() const { return handles_.size(); }
+  size_t openHandles() const { return openHandles_; }
 
   // A fuzz target starts every input from the same board: keepAsStart()
   // notes the whole state as it is now, and each backToStart() puts it
@@ -142,6 +142,7 @@ class MemoryFileSystem : public FileSystem {
   struct Found;
 
   Node* newNode(mode_t type, mode_t mode);
+  static void renew(Node* node);
   void touch(Node* node);
   int walk(Node* start, std::string_view path, bool followLast, bool asked, Found* found, int depth = 0);
   int start(int directory, const std::string& name, Node** node);
@@ -151,8 +152,11 @@ class MemoryFileSystem : public FileSystem {
   int handleOf(int handle, Handle** open);
   int enter();
   void fillStatus(const Node& node, struct stat* info) const;
-  void addName(Node* directory, const std::string& name, Node* node);
-  void dropName(Node* directory, const std::string& name);
+  // lasting: a set-up's change, synced at once after it.
+  void addName(Node* directory, const std::string& name, Node* node, bool lasting = false);
+  void dropName(Node* directory, const std::string& name, bool lasting = false);
+  static void keepSyncedBytes(Node* file);
+  static void keepSyncedEntries(Node* directory);
   int openExisting(const Found& found, OpenFor what, Handle* open);
   int openNew(int directory, const std::string& name, OpenFor what, Handle* open);
   int moveAt(const Found& from, const Found& to);
@@ -172,7 +176,9 @@ class MemoryFileSystem : public FileSystem {
   struct Start;
 
   std::vector<std::unique_ptr<Node>> nodes_;  // every node ever made, so links need no ownership
-  std::map<int, Handle> handles_;
+  std::vector<std::unique_ptr<Node>> spare_;  // those backToStart() dropped, made anew by newNode
+  std::vector<Handle> handles_;  // by number less 3, kept as it grew: an open allocates nothing
+  size_t openHandles_ = 0;
   Node* root_ = nullptr;
   Node* here_ = nullptr;
   std::string herePath_ = "/";  // where a restart finds the working directory again

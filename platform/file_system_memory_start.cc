@@ -19,11 +19,16 @@ void MemoryFileSystem::keepAsStart() {
   start_->clock = clock_;
 }
 
-// A node made since is dropped with every name of it; those kept get their
-// bytes, names and links back by assignment, which reuses what they hold.
+// A node made since is dropped with every name of it, but kept aside to be
+// made anew, with the room of its bytes; those kept get their bytes, names
+// and links back by assignment, which reuses what they hold.
 void MemoryFileSystem::backToStart() {
   handles_.clear();
-  nodes_.resize(start_->nodes.size());
+  openHandles_ = 0;
+  while (nodes_.size() > start_->nodes.size()) {
+    spare_.push_back(std::move(nodes_.back()));
+    nodes_.pop_back();
+  }
   for (size_t i = 0; i < nodes_.size(); ++i) *nodes_[i] = start_->nodes[i];
   here_ = start_->here;
   herePath_ = start_->herePath;
