@@ -131,25 +131,24 @@ void checkWrite(MemoryBoard& board, std::string_view bulletinPath, int n, const 
                 const BulletinText& text, bool refuse) {
   MemoryFileSystem& files = board.files();
   TreeBefore before(files);
-  uint64_t unchanged = files.fingerprint("/", false);
-  uint64_t outside = board.outside();
   Status status = writeBulletin(bulletinPath, n, table, [refuse] {
     return refuse ? Status::error(kDiskWriteError, "VARNO.ASC", "VARNO.ASC") : Status::success();
   });
   check(files.openHandles() == 0);
-  check(board.outside() == outside);
+  TreeBefore::Now now = before.look(files);
+  check(now.outsideAsBefore);
   check(!(refuse && status.ok()));
   if (!status.ok()) {
-    check(files.fingerprint("/", false) == unchanged);
+    check(now.treeAsBefore);
     return;
   }
   std::string& bytes = scratch(2);
-  bool nothingGone = before.compare(files, [&](const std::string& path, bool isNew) {
+  for (const auto& [path, isNew] : *now.changed) {
     check(!isNew || !isLeftOver(path));
     check(files.readFile(path, &bytes) && bytes.size() == text.body.size() + text.footer.size() &&
           bytes.starts_with(text.body) && bytes.ends_with(text.footer));
-  });
-  check(nothingGone);
+  }
+  check(now.nothingGone);
 }
 
 }  // namespace

@@ -127,51 +127,69 @@ MemoryBoard::~MemoryBoard() {
   forgetKeptNames();
 }
 
-// The root's own line, and each name of the board's start but the board's
-// own: a run may make no name beside them, as the root is root's.
-uint64_t MemoryBoard::outside() {
-  struct stat root;
-  files_.statusOf("/", &root);
-  uint64_t hash = static_cast<uint64_t>(root.st_mtim.tv_nsec) ^ root.st_mode;
-  auto add = [&](const std::string&, uint64_t line) { hash = hash * 31 + line; };
-  for (const char* place : {"/outside", "/dev", "/proc"}) {
-    struct stat info;
-    files_.statusOf(place, &info);
-    hash = hash * 31 + (static_cast<uint64_t>(info.st_mtim.tv_nsec) ^ info.st_mode ^ uint64_t{info.st_uid} << 32);
-    files_.eachName(place, add);
-  }
-  return hash;
-}
+namespace {
 
-std::vector<std::pair<uint64_t, uint64_t>>& TreeBefore::lines() {
+// The names and lines of the last look before, by the hash of the path,
+// sorted; and the names a look after found changed.
+std::vector<std::pair<uint64_t, uint64_t>>& linesBefore() {
   static std::vector<std::pair<uint64_t, uint64_t>> kept;
   return kept;
 }
 
-TreeBefore::TreeBefore(MemoryFileSystem& files) {
-  std::vector<std::pair<uint64_t, uint64_t>>& before = lines();
-  before.clear();
-  files.eachName(
-      "/", [&](const std::string& path, uint64_t line) { before.emplace_back(std::hash<std::string>{}(path), line); },
-      false);
-  std::sort(before.begin(), before.end());
+std::vector<std::pair<std::string, bool>>& changedNames() {
+  static std::vector<std::pair<std::string, bool>> kept;
+  return kept;
 }
 
-bool TreeBefore::compare(MemoryFileSystem& files,
-                         const std::function<void(const std::string& path, bool isNew)>& changed) {
-  const std::vector<std::pair<uint64_t, uint64_t>>& before = lines();
+}  // namespace
+
+bool TreeBefore::isOutside(const std::string& path) {
+  for (std::string_view place : {"/outside", "/dev", "/proc"}) {
+    if (path.starts_with(place) && (path.size() == place.size() || path[place.size()] == '/')) return true;
+  }
+  return false;
+}
+
+// The root's own line, with the timed lines of every name outside.
+uint64_t TreeBefore::outsideHash(MemoryFileSystem& files, uint64_t below) {
+  struct stat root;
+  files.statusOf("/", &root);
+  uint64_t hash = static_cast<uint64_t>(root.st_mtim.tv_nsec) ^ root.st_mode ^ uint64_t{root.st_uid} << 32;
+  return hash * 31 + below;
+}
+
+TreeBefore::TreeBefore(MemoryFileSystem& files) {
+  std::vector<std::pair<uint64_t, uint64_t>>& before = linesBefore();
+  before.clear();
+  uint64_t outside = 0;
+  files.eachNameLines("/", [&](const std::string& path, uint64_t line, uint64_t timedLine) {
+    before.emplace_back(std::hash<std::string>{}(path), line);
+    if (isOutside(path)) outside = outside * 31 + timedLine;
+  });
+  std::sort(before.begin(), before.end());
+  outside_ = outsideHash(files, outside);
+}
+
+TreeBefore::Now TreeBefore::look(MemoryFileSystem& files) {
+  const std::vector<std::pair<uint64_t, uint64_t>>& before = linesBefore();
+  std::vector<std::pair<std::string, bool>>& changed = changedNames();
+  changed.clear();
   size_t stillThere = 0;
-  files.eachName(
-      "/",
-      [&](const std::string& path, uint64_t line) {
-        uint64_t name = std::hash<std::string>{}(path);
-        auto was = std::lower_bound(before.begin(), before.end(), std::pair<uint64_t, uint64_t>(name, 0));
-        bool isNew = was == before.end() || was->first != name;
-        stillThere += !isNew;
-        if (isNew || was->second != line) changed(path, isNew);
-      },
-      false);
-  return stillThere == before.size();
+  uint64_t outside = 0;
+  files.eachNameLines("/", [&](const std::string& path, uint64_t line, uint64_t timedLine) {
+    if (isOutside(path)) outside = outside * 31 + timedLine;
+    uint64_t name = std::hash<std::string>{}(path);
+    auto was = std::lower_bound(before.begin(), before.end(), std::pair<uint64_t, uint64_t>(name, 0));
+    bool isNew = was == before.end() || was->first != name;
+    stillThere += !isNew;
+    if (isNew || was->second != line) changed.emplace_back(path, isNew);
+  });
+  Now now;
+  now.outsideAsBefore = outsideHash(files, outside) == outside_;
+  now.nothingGone = stillThere == before.size();
+  now.treeAsBefore = now.nothingGone && changed.empty();
+  now.changed = &changed;
+  return now;
 }
 
 bool isLeftOver(std::string_view path) {

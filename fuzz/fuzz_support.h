@@ -79,8 +79,6 @@ class MemoryBoard {
   MemoryBoard(const MemoryBoard&) = delete;
   MemoryBoard& operator=(const MemoryBoard&) = delete;
   MemoryFileSystem& files() { return files_; }
-  // Everything outside the board with its change times, in one number.
-  uint64_t outside();
 
  private:
   static MemoryFileSystem& start();
@@ -89,19 +87,32 @@ class MemoryBoard {
   UsingFileSystem using_{files_};
 };
 
-// The tree's names and their lines (MemoryFileSystem::eachName, without
-// change times) before a run, to tell afterwards what the run made or
-// changed and whether it took any name away. Kept between inputs, so that
-// a look takes no allocation once the buffer has grown.
+// The whole tree before a run, in one walk (MemoryFileSystem::eachNameLines),
+// to tell afterwards in one more what the run made, changed or took away:
+// each name's line without change times by its path, and everything
+// outside the board with its change times in one number (the root's own
+// line, /outside, /dev and /proc with all below them: a run may make no
+// name beside the board, as the root is root's, and write nothing of the
+// stranger's). Kept between inputs, so that a look takes no allocation
+// once its buffers have grown.
 class TreeBefore {
  public:
   explicit TreeBefore(MemoryFileSystem& files);
-  // Calls changed(path) for each name that is new or holds another line
-  // than before; returns whether every name of before is still there.
-  bool compare(MemoryFileSystem& files, const std::function<void(const std::string& path, bool isNew)>& changed);
+
+  struct Now {
+    bool outsideAsBefore = false;  // with change times
+    bool treeAsBefore = false;     // every name, its line the same, none new
+    bool nothingGone = false;      // every name of before still there
+    // The names new or with another line than before, and whether new.
+    const std::vector<std::pair<std::string, bool>>* changed = nullptr;
+  };
+  Now look(MemoryFileSystem& files);
 
  private:
-  static std::vector<std::pair<uint64_t, uint64_t>>& lines();
+  static uint64_t outsideHash(MemoryFileSystem& files, uint64_t below);
+  static bool isOutside(const std::string& path);
+
+  uint64_t outside_ = 0;
 };
 
 // What the fuzzer's bytes make of a name in the board's tree: mostly one of

@@ -94,8 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   growBoard(files, in, 16);
   if (shape & 0x01) files.setUser(0, 0);
   TreeBefore before(files);
-  uint64_t unchanged = files.fingerprint("/", false);
-  uint64_t outside = board.outside();
 
   // A signal after some looks at the flag (0: none).
   int looks = 0;
@@ -104,15 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Status status = run(console, poll);
 
   check(files.openHandles() == 0);
-  check(board.outside() == outside);
-  if (!status.ok()) check(files.fingerprint("/", false) == unchanged);
+  TreeBefore::Now now = before.look(files);
+  check(now.outsideAsBefore);
+  if (!status.ok()) check(now.treeAsBefore);
   if (status.code > 128) check(status.code == 128 + SIGTERM && signalAfter != 0);
   if (!status.ok()) return 0;
-  std::string bytes;
-  bool nothingGone = before.compare(files, [&](const std::string& path, bool isNew) {
+  std::string& bytes = scratch(1);
+  for (const auto& [path, isNew] : *now.changed) {
     check(!isNew || !isLeftOver(path));
     check(files.readFile(path, &bytes) && wholeBulletin(bytes));
-  });
-  check(nothingGone);
+  }
+  check(now.nothingGone);
   return 0;
 }

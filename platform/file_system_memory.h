@@ -112,6 +112,11 @@ class MemoryFileSystem : public FileSystem {
   // them. The path lives in one buffer, reused from one name to the next.
   void eachName(const std::string& path, const std::function<void(const std::string& path, uint64_t line)>& take,
                 bool withTimes = true);
+  // The same walk with both lines of each name, without its change time
+  // and with it: one look that tells apart what a run wrote and what it
+  // only touched.
+  void eachNameLines(const std::string& path,
+                     const std::function<void(const std::string& path, uint64_t line, uint64_t timedLine)>& take);
   // Handles the program has open.
   size_t openHandles() const { return openHandles_; }
 
@@ -171,8 +176,8 @@ class MemoryFileSystem : public FileSystem {
   void describeNode(Node* node, const std::string& path, bool withTimes, std::map<std::string, std::string>* lines);
   uint64_t fingerprintOf(const Node& node, bool withTimes);
   void keepSurvivors(Node* directory, std::vector<Node*>* seen);
-  void eachNameBelow(const Node& directory, std::string* path, bool withTimes,
-                     const std::function<void(const std::string&, uint64_t)>& take);
+  void eachNameBelow(const Node& directory, std::string* path,
+                     const std::function<void(const std::string&, uint64_t, uint64_t)>& take);
   struct Start;
 
   std::vector<std::unique_ptr<Node>> nodes_;  // every node ever made, so links need no ownership
