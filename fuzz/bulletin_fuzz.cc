@@ -143,7 +143,7 @@ void checkWrite(MemoryBoard& board, std::string_view bulletinPath, int n, const 
     return;
   }
   std::string& bytes = scratch(2);
-  for (const auto& [path, isNew] : *now.changed) {
+  for (const auto& [path, isNew] : now.changed) {
     check(!isNew || !isLeftOver(path));
     check(files.readFile(path, &bytes) && bytes.size() == text.body.size() + text.footer.size() &&
           bytes.starts_with(text.body) && bytes.ends_with(text.footer));

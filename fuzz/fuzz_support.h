@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -104,7 +105,7 @@ class TreeBefore {
     bool treeAsBefore = false;     // every name, its line the same, none new
     bool nothingGone = false;      // every name of before still there
     // The names new or with another line than before, and whether new.
-    const std::vector<std::pair<std::string, bool>>* changed = nullptr;
+    std::span<const std::pair<std::string, bool>> changed;
   };
   Now look(MemoryFileSystem& files);
 

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status.code > 128) check(status.code == 128 + SIGTERM && signalAfter != 0);
   if (!status.ok()) return 0;
   std::string& bytes = scratch(1);
-  for (const auto& [path, isNew] : *now.changed) {
+  for (const auto& [path, isNew] : now.changed) {
     check(!isNew || !isLeftOver(path));
     check(files.readFile(path, &bytes) && wholeBulletin(bytes));
   }
