@@ -166,8 +166,14 @@ std::string linkText(FuzzInput& in) {
 }
 
 void growBoard(MemoryFileSystem& files, FuzzInput& in, int steps) {
-  std::vector<std::string> directories = {"/bbs", "/bbs/DATA", "/bbs/OUT"};
-  std::vector<std::string> made;
+  // Kept from one input to the next, their strings assigned.
+  static std::vector<std::string> directories;
+  static std::vector<std::string> made;
+  directories.resize(3);
+  directories[0] = "/bbs";
+  directories[1] = "/bbs/DATA";
+  directories[2] = "/bbs/OUT";
+  made.clear();
   for (int step = 0; step < steps && !in.empty(); ++step) {
     uint8_t kind = in.byte();
     std::string path = directories[in.byte() % directories.size()] + "/" + boardName(in);

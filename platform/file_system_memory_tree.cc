@@ -274,14 +274,20 @@ std::string MemoryFileSystem::pathOf(Node* directory) {
 // asked), its last name, and what that name holds now.
 MemoryFileSystem::Found MemoryFileSystem::setUpPlace(const std::string& path, bool makeAbove) {
   size_t slash = path.find_last_of('/');
-  std::string above = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string_view above = slash == std::string::npos ? "." : slash == 0 ? "/" : std::string_view(path).substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (makeAbove) makeDirectory(above);
+  // Made only when the walk does not find it: most set-ups are beside
+  // what is there.
+  auto reach = [&](Found* directory) {
+    return walk(here_, above, true, false, directory) == 0 && directory->node && directory->node->isDirectory();
+  };
   Found directory;
-  if (walk(here_, above, true, false, &directory) != 0 || !directory.node || !directory.node->isDirectory() ||
-      name.empty() || name == "." || name == "..") {
-    cannotSetUp("reach", path);
+  bool reached = reach(&directory);
+  if (!reached && makeAbove) {
+    makeDirectory(std::string(above));
+    reached = reach(&directory);
   }
+  if (!reached || name.empty() || name == "." || name == "..") cannotSetUp("reach", path);
   auto entry = directory.node->entries.find(name);
   Node* node = entry == directory.node->entries.end() ? nullptr : entry->second;
   return Found{directory.node, name, node};
