@@ -57,12 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lengthByte = (pick & 0x40) ? in.byte() : -1;
     appendAreaRecord(&bases, in.view(in.byte() % 48), listName, lengthByte, static_cast<char>(flags));
   }
-  // The rest alike, without names: one record, copied.
+  // The rest alike, without names: one record, then those made so far
+  // copied after them.
   if (areas > 8) {
     size_t named = bases.size();
-    bases.reserve(named + static_cast<size_t>(areas - 8) * kAreaRecordSize);
+    size_t end = named + static_cast<size_t>(areas - 8) * kAreaRecordSize;
+    bases.reserve(end);
     appendAreaRecord(&bases, "", "", -1, static_cast<char>(flags));
-    for (int i = 10; i <= areas; ++i) bases.append(bases, named, kAreaRecordSize);
+    while (bases.size() < end) bases.append(bases, named, std::min(bases.size() - named, end - bases.size()));
   }
   bool shortRecord = flags & 0x04;
   if (shortRecord) bases += in.view(1 + in.byte() % 236);
