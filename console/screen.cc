@@ -1,11 +1,24 @@
 #include "console/screen.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/cp437.h"
 
-Screen::Screen() { cells_.fill(Cell{' ', attribute_}); }
+// One cell, then the cells so far copied after themselves: a dozen copies
+// for the whole screen. (A loop over its 2,000 cells costs a fuzz build,
+// which traces every compare, 2,000 calls; the run clears it often.)
+void Screen::fill(Cell cell) {
+  cells_[0] = cell;
+  for (size_t done = 1; done < cells_.size(); done *= 2) {
+    std::memcpy(&cells_[done], &cells_[0], std::min(done, cells_.size() - done) * sizeof(Cell));
+  }
+}
+
+Screen::Screen() { fill(Cell{' ', attribute_}); }
 
 void Screen::clearScreen() {
-  cells_.fill(Cell{' ', attribute_});
+  fill(Cell{' ', attribute_});
   column_ = 1;
   row_ = 1;
   ++version_;
@@ -78,7 +91,7 @@ void Screen::lineFeed() {
 }
 
 void Screen::scrollUp() {
-  for (int i = 0; i < kScreenColumns * (kScreenRows - 1); ++i) cells_[i] = cells_[i + kScreenColumns];
+  std::memmove(&cells_[0], &cells_[kScreenColumns], kScreenColumns * (kScreenRows - 1) * sizeof(Cell));
   for (int c = 1; c <= kScreenColumns; ++c) at(c, kScreenRows) = Cell{' ', attribute_};
   ++version_;
 }

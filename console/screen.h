@@ -82,6 +82,7 @@ class Screen {
   void lineFeed();
   void scrollUp();
   Cell& at(int column, int row) { return cells_[(row - 1) * kScreenColumns + (column - 1)]; }
+  void fill(Cell cell);
 
   std::array<Cell, kScreenColumns * kScreenRows> cells_;
   Attribute attribute_;

@@ -48,17 +48,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   uint64_t leftOut = names - saved.size();
 
-  std::string bases;
+  std::string& bases = scratch(0);
   // Now and then more than the list holds: the loader stops at 1024.
   int areas = (flags & 0x18) == 0x18 ? 1024 + in.byte() % 4 : in.byte() % 8;
-  for (int i = 0; i < areas; ++i) {
-    uint8_t pick = i < 8 ? in.byte() : 0;
-    std::string listName = (pick & 0x80) && !saved.empty() ? saved[pick % saved.size()] : in.text(pick % 14);
+  for (int i = 0; i < std::min(areas, 8); ++i) {
+    uint8_t pick = in.byte();
+    std::string_view listName = (pick & 0x80) && !saved.empty() ? saved[pick % saved.size()] : in.view(pick % 14);
     int lengthByte = (pick & 0x40) ? in.byte() : -1;
-    bases += areaRecordBytes(in.text(i < 8 ? in.byte() % 48 : 0), listName, lengthByte, static_cast<char>(flags));
+    appendAreaRecord(&bases, in.view(in.byte() % 48), listName, lengthByte, static_cast<char>(flags));
+  }
+  // The rest alike, without names: one record, then those made so far
+  // copied after them.
+  if (areas > 8) {
+    size_t named = bases.size();
+    size_t end = named + static_cast<size_t>(areas - 8) * kAreaRecordSize;
+    bases.reserve(end);
+    appendAreaRecord(&bases, "", "", -1, static_cast<char>(flags));
+    while (bases.size() < end) bases.append(bases, named, std::min(bases.size() - named, end - bases.size()));
   }
   bool shortRecord = flags & 0x04;
-  if (shortRecord) bases += in.text(1 + in.byte() % 236);
+  if (shortRecord) bases += in.view(1 + in.byte() % 236);
   shortRecord = shortRecord && bases.size() % kAreaRecordSize != 0;
 
   MemoryBoard board;
@@ -68,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Other names beside it, none of them FBASES.DAT in any case.
   for (int i = in.byte() % 4; i > 0; --i) {
     std::string name = boardName(in);
-    if (!equalIgnoringCase(name, kAreaFileName)) files.writeFile("/bbs/DATA/" + name, in.text(in.byte()));
+    if (!equalIgnoringCase(name, kAreaFileName)) files.writeFile("/bbs/DATA/" + name, in.view(in.byte()));
   }
   bool haveConfig = !(flags & 0x01);
   if (haveConfig) files.writeFile("/bbs/VARNO.CFG", config);
@@ -86,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(status.ok());
     check(list->areaCount == std::min(whole, kMaxAreas));
     check(list->namesLeftOut == (haveConfig && whole > 0 ? leftOut : 0));
+    // The saved names in order, each area's looked up among them at once.
+    std::vector<std::string_view> sorted(saved.begin(), saved.end());
+    std::sort(sorted.begin(), sorted.end());
     for (int i = 1; i <= list->areaCount; ++i) {
       const AreaEntry& entry = list->at(i);
       check(entry.listName.length <= 12 && entry.areaName.length <= 40);
@@ -93,8 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t field = static_cast<size_t>(i - 1) * kAreaRecordSize + AreaRecord::kListNameOffset;
       size_t length = static_cast<uint8_t>(bases[field]);
       std::string_view stored = std::string_view(bases).substr(field + 1, std::min<size_t>(length, 12));
-      bool selected = false;
-      for (const std::string& s : saved) selected = selected || (haveConfig && length <= 12 && s == stored);
+      bool selected = haveConfig && length <= 12 && std::binary_search(sorted.begin(), sorted.end(), stored);
       check((entry.selectFlag == 'Y') == selected);
     }
   }

@@ -9,6 +9,7 @@
 // links and odd names in the way (fuzz/fuzz_support.h), and must leave a
 // whole bulletin or, failing, the board as it was (checkWrite).
 #include <algorithm>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,9 +59,9 @@ TopTable tableFromRecords(int n, const std::vector<Offer>& offers, size_t piece)
   table.reset(n);
   for (size_t first = 0; first < offers.size();) {
     size_t end = first;
-    std::string records;
+    std::string& records = scratch(0);
     for (; end < offers.size() && offers[end].areaName == offers[first].areaName; ++end) {
-      records += dirRecordBytes(offers[end].fileName.view(), offers[end].downloads, -1, '\0');
+      appendDirRecord(&records, offers[end].fileName.view(), offers[end].downloads, -1, '\0');
     }
     table.startArea(offers[first].areaName);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(records.data());
@@ -72,26 +73,31 @@ TopTable tableFromRecords(int n, const std::vector<Offer>& offers, size_t piece)
   return table;
 }
 
-// What a row must hold, piece by piece.
-std::string expectedRow(const Offer& row, unsigned top) {
-  std::string name(row.areaName.view());
+// What a row must hold, piece by piece, added to *body.
+void addExpectedRow(std::string* body, const Offer& row, unsigned top) {
+  std::string_view name = row.areaName.view();
   int nameWidth = 25 + 3 * static_cast<int>(std::count(name.begin(), name.end(), '|'));
-  std::string line = "|02\xB3 " + name.substr(0, static_cast<size_t>(nameWidth));
-  if (nameWidth > static_cast<int>(name.size())) line.append(static_cast<size_t>(nameWidth) - name.size(), ' ');
-  std::string fileName(row.fileName.view());
-  for (char& c : fileName) c = (c >= 0 && c < 32) || c == 127 ? '_' : c;  // control bytes are written as "_"
-  line += " |02\xB3 |10" + fileName + " |02\xB3|11";
-  std::string digits = std::to_string(row.downloads);
+  body->append("|02\xB3 ").append(name.substr(0, static_cast<size_t>(nameWidth)));
+  if (nameWidth > static_cast<int>(name.size())) body->append(static_cast<size_t>(nameWidth) - name.size(), ' ');
+  body->append(" |02\xB3 |10");
+  for (char c : row.fileName.view()) body->push_back((c >= 0 && c < 32) || c == 127 ? '_' : c);  // control bytes are written as "_"
+  body->append(" |02\xB3|11");
+  char digits[8];
+  int length = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(row.downloads));
   int width = countWidth(top);
   check(width >= 1 && width <= 4);
-  if (static_cast<int>(digits.size()) <= width) line.append(static_cast<size_t>(width) - digits.size() + 1, ' ');
-  line += digits + " |02\xB3 ";
+  if (length <= width) body->append(static_cast<size_t>(width - length + 1), ' ');
+  body->append(digits, static_cast<size_t>(length)).append(" |02\xB3 ");
   int bar = barLength(row.downloads, top);
   check(bar >= 0 && bar <= 25 && (row.downloads != top || bar == 25));
   check(bar == static_cast<int>((2500ULL * row.downloads + 99ULL * top) / (100ULL * top)));
-  for (int k = 0; k < bar; ++k) line += "|" + std::string(k % 7 == 0 ? "09" : std::to_string(9 + k % 7)) + "\xFE";
-  if (bar < 25) line.append(static_cast<size_t>(25 - bar), ' ');
-  return line + " |02\xB3\r\n";
+  for (int k = 0; k < bar; ++k) {
+    int colour = 9 + k % 7;
+    const char code[] = {'|', static_cast<char>('0' + colour / 10), static_cast<char>('0' + colour % 10), '\xFE'};
+    body->append(code, sizeof code);
+  }
+  if (bar < 25) body->append(static_cast<size_t>(25 - bar), ' ');
+  body->append(" |02\xB3\r\n");
 }
 
 std::string border(int width, char left, char joint, char right) {
@@ -107,10 +113,11 @@ std::string border(int width, char left, char joint, char right) {
 void checkBulletin(const BulletinText& text, int n, const std::vector<Offer>& rows) {
   unsigned top = rows.empty() ? 0 : rows.front().downloads;
   int width = countWidth(top);
-  std::string body = "%CL|10" + std::string(23, ' ') + "VARNO v1.00 by Dovecrag Software!\r\n";
-  body += "|11" + std::string(31, ' ') + "Top |12" + std::to_string(n) + " |11Downloads\r\n";
+  std::string& body = scratch(1);
+  body.append("%CL|10").append(23, ' ').append("VARNO v1.00 by Dovecrag Software!\r\n");
+  body.append("|11").append(31, ' ').append("Top |12").append(std::to_string(n)).append(" |11Downloads\r\n");
   body += border(width, '\xDA', '\xC2', '\xBF');
-  for (const Offer& row : rows) body += expectedRow(row, top);
+  for (const Offer& row : rows) addExpectedRow(&body, row, top);
   check(text.body == body);
   check(text.footer == border(width, '\xC0', '\xC1', '\xD9') + "%PA\r\n");
 }
@@ -120,29 +127,28 @@ void checkBulletin(const BulletinText& text, int n, const std::vector<Offer>& ro
 // on a failure (one of its own, or the commit refused) the tree exactly as
 // it was; never a temporary file left, nothing outside the board written,
 // every handle closed.
-void checkWrite(MemoryBoard& board, std::string_view bulletinPath, int n, const TopTable& table, bool refuse) {
+void checkWrite(MemoryBoard& board, std::string_view bulletinPath, int n, const TopTable& table,
+                const BulletinText& text, bool refuse) {
   MemoryFileSystem& files = board.files();
   TreeBefore before(files);
-  uint64_t unchanged = files.fingerprint("/", false);
-  uint64_t outside = board.outside();
   Status status = writeBulletin(bulletinPath, n, table, [refuse] {
     return refuse ? Status::error(kDiskWriteError, "VARNO.ASC", "VARNO.ASC") : Status::success();
   });
   check(files.openHandles() == 0);
-  check(board.outside() == outside);
+  TreeBefore::Now now = before.look(files);
+  check(now.outsideAsBefore);
   check(!(refuse && status.ok()));
   if (!status.ok()) {
-    check(files.fingerprint("/", false) == unchanged);
+    check(now.treeAsBefore);
     return;
   }
-  BulletinText text = formatBulletin(n, table);
-  std::string bytes;
-  bool nothingGone = before.compare(files, [&](const std::string& path, bool isNew) {
+  std::string& bytes = scratch(2);
+  for (const auto& [path, isNew] : now.changed) {
     check(!isNew || !isLeftOver(path));
     check(files.readFile(path, &bytes) && bytes.size() == text.body.size() + text.footer.size() &&
           bytes.starts_with(text.body) && bytes.ends_with(text.footer));
-  });
-  check(nothingGone);
+  }
+  check(now.nothingGone);
 }
 
 }  // namespace
@@ -179,7 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Offer> expected = expectedRows(offers, std::clamp<int>(n, 0, kTopRows));
   checkTable(table, expected);
   checkTable(tableFromRecords(n, offers, 1 + static_cast<size_t>(n & 0x3FF)), expected);
-  checkBulletin(formatBulletin(n, table), n, expected);
-  checkWrite(board, bulletinPath, n, table, shape & 0x02);
+  // The text the write must leave is what formatBulletin gives, checked.
+  BulletinText text = formatBulletin(n, table);
+  checkBulletin(text, n, expected);
+  checkWrite(board, bulletinPath, n, table, text, shape & 0x02);
   return 0;
 }

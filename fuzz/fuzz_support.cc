@@ -19,33 +19,56 @@ uint16_t FuzzInput::word() {
   return static_cast<uint16_t>(low | byte() << 8);
 }
 
-std::string FuzzInput::text(size_t length) {
+std::string FuzzInput::text(size_t length) { return std::string(view(length)); }
+
+std::string_view FuzzInput::view(size_t length) {
   length = std::min(length, size_ - std::min(at_, size_));
-  std::string t(reinterpret_cast<const char*>(data_ + at_), length);
+  std::string_view t(reinterpret_cast<const char*>(data_ + at_), length);
   at_ += length;
   return t;
 }
 
-std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
-                            char filler) {
-  std::string bytes(kAreaRecordSize, filler);
-  uint8_t* record = reinterpret_cast<uint8_t*>(bytes.data());
+void appendAreaRecord(std::string* bytes, std::string_view areaName, std::string_view listName,
+                      int listNameLengthByte, char filler) {
+  size_t at = bytes->size();
+  bytes->append(kAreaRecordSize, filler);
+  uint8_t* record = reinterpret_cast<uint8_t*>(bytes->data() + at);
   AreaRecord area;
   area.areaName.assign(areaName);
   area.listName.assign(listName);
   area.encode(record);
   if (listNameLengthByte >= 0) record[AreaRecord::kListNameOffset] = static_cast<uint8_t>(listNameLengthByte);
-  return bytes;
 }
 
-std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler) {
-  std::string bytes(kDirRecordSize, filler);
-  uint8_t* record = reinterpret_cast<uint8_t*>(bytes.data());
+void appendDirRecord(std::string* bytes, std::string_view fileName, uint16_t downloads, int fileNameLengthByte,
+                     char filler) {
+  size_t at = bytes->size();
+  bytes->append(kDirRecordSize, filler);
+  uint8_t* record = reinterpret_cast<uint8_t*>(bytes->data() + at);
   NameString name;
   name.assign(fileName);
   DirRecord::encode(name, downloads, record);
   if (fileNameLengthByte >= 0) record[DirRecord::kFileNameOffset] = static_cast<uint8_t>(fileNameLengthByte);
+}
+
+std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
+                            char filler) {
+  std::string bytes;
+  appendAreaRecord(&bytes, areaName, listName, listNameLengthByte, filler);
   return bytes;
+}
+
+std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler) {
+  std::string bytes;
+  appendDirRecord(&bytes, fileName, downloads, fileNameLengthByte, filler);
+  return bytes;
+}
+
+std::string& scratch(int which) {
+  static std::string kept[4];
+  std::string& buffer = kept[which];
+  buffer.clear();
+  return buffer;
 }
 
 namespace {
@@ -97,56 +120,11 @@ MemoryFileSystem& MemoryBoard::start() {
   return *files;
 }
 
-MemoryBoard::MemoryBoard() : files_(start()) {
+MemoryBoard::MemoryBoard() : files_(start()) {}
+
+MemoryBoard::~MemoryBoard() {
   files_.backToStart();
   forgetKeptNames();
-}
-
-// The root's own line, and each name of the board's start but the board's
-// own: a run may make no name beside them, as the root is root's.
-uint64_t MemoryBoard::outside() {
-  struct stat root;
-  files_.statusOf("/", &root);
-  uint64_t hash = static_cast<uint64_t>(root.st_mtim.tv_nsec) ^ root.st_mode;
-  auto add = [&](const std::string&, uint64_t line) { hash = hash * 31 + line; };
-  for (const char* place : {"/outside", "/dev", "/proc"}) {
-    struct stat info;
-    files_.statusOf(place, &info);
-    hash = hash * 31 + (static_cast<uint64_t>(info.st_mtim.tv_nsec) ^ info.st_mode ^ uint64_t{info.st_uid} << 32);
-    files_.eachName(place, add);
-  }
-  return hash;
-}
-
-std::vector<std::pair<uint64_t, uint64_t>>& TreeBefore::lines() {
-  static std::vector<std::pair<uint64_t, uint64_t>> kept;
-  return kept;
-}
-
-TreeBefore::TreeBefore(MemoryFileSystem& files) {
-  std::vector<std::pair<uint64_t, uint64_t>>& before = lines();
-  before.clear();
-  files.eachName(
-      "/", [&](const std::string& path, uint64_t line) { before.emplace_back(std::hash<std::string>{}(path), line); },
-      false);
-  std::sort(before.begin(), before.end());
-}
-
-bool TreeBefore::compare(MemoryFileSystem& files,
-                         const std::function<void(const std::string& path, bool isNew)>& changed) {
-  const std::vector<std::pair<uint64_t, uint64_t>>& before = lines();
-  size_t stillThere = 0;
-  files.eachName(
-      "/",
-      [&](const std::string& path, uint64_t line) {
-        uint64_t name = std::hash<std::string>{}(path);
-        auto was = std::lower_bound(before.begin(), before.end(), std::pair<uint64_t, uint64_t>(name, 0));
-        bool isNew = was == before.end() || was->first != name;
-        stillThere += !isNew;
-        if (isNew || was->second != line) changed(path, isNew);
-      },
-      false);
-  return stillThere == before.size();
 }
 
 bool isLeftOver(std::string_view path) {
@@ -188,8 +166,14 @@ std::string linkText(FuzzInput& in) {
 }
 
 void growBoard(MemoryFileSystem& files, FuzzInput& in, int steps) {
-  std::vector<std::string> directories = {"/bbs", "/bbs/DATA", "/bbs/OUT"};
-  std::vector<std::string> made;
+  // Kept from one input to the next, their strings assigned.
+  static std::vector<std::string> directories;
+  static std::vector<std::string> made;
+  directories.resize(3);
+  directories[0] = "/bbs";
+  directories[1] = "/bbs/DATA";
+  directories[2] = "/bbs/OUT";
+  made.clear();
   for (int step = 0; step < steps && !in.empty(); ++step) {
     uint8_t kind = in.byte();
     std::string path = directories[in.byte() % directories.size()] + "/" + boardName(in);

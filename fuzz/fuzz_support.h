@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,7 @@ class FuzzInput {
   uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
   uint16_t word();  // little-endian
   std::string text(size_t length);  // at most length bytes
+  std::string_view view(size_t length);  // the same, valid while the input is
 
  private:
   const uint8_t* data_;
@@ -45,6 +47,16 @@ class FuzzInput {
 std::string areaRecordBytes(std::string_view areaName, std::string_view listName, int listNameLengthByte,
                             char filler);
 std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fileNameLengthByte, char filler);
+// The same records added at the end of a file's bytes, made in place: a
+// listing of 700 records or FBASES.DAT of 1024 is one buffer, not a string
+// a record.
+void appendAreaRecord(std::string* bytes, std::string_view areaName, std::string_view listName,
+                      int listNameLengthByte, char filler);
+void appendDirRecord(std::string* bytes, std::string_view fileName, uint16_t downloads, int fileNameLengthByte,
+                     char filler);
+// A buffer of the harness kept from one input to the next, emptied: what
+// an input builds in it allocates nothing once it has grown.
+std::string& scratch(int which);
 
 // A board in memory for one input, in place of the machine's files while it
 // lives: the board at /bbs, which is the current directory and drive C:,
@@ -53,7 +65,10 @@ std::string dirRecordBytes(std::string_view fileName, uint16_t downloads, int fi
 // no run may write there, as no way leads there but through a link the run
 // must refuse as root (a link of another user than the owner of what it
 // leads to) or through directories the sysop may not write. The board is
-// made once per process and put back as it was for each input.
+// made once per process and put back as it was when the input is done:
+// what an input made is freed within it, so that libFuzzer, which runs an
+// input again whenever it allocated more than it freed (a leak, maybe),
+// has no cause to.
 class MemoryBoard {
  public:
   static constexpr uid_t kSysop = 1000;
@@ -61,9 +76,10 @@ class MemoryBoard {
   static constexpr uid_t kStranger = 3000;
 
   MemoryBoard();
+  ~MemoryBoard();
+  MemoryBoard(const MemoryBoard&) = delete;
+  MemoryBoard& operator=(const MemoryBoard&) = delete;
   MemoryFileSystem& files() { return files_; }
-  // Everything outside the board with its change times, in one number.
-  uint64_t outside();
 
  private:
   static MemoryFileSystem& start();
@@ -72,19 +88,32 @@ class MemoryBoard {
   UsingFileSystem using_{files_};
 };
 
-// The tree's names and their lines (MemoryFileSystem::eachName, without
-// change times) before a run, to tell afterwards what the run made or
-// changed and whether it took any name away. Kept between inputs, so that
-// a look takes no allocation once the buffer has grown.
+// The whole tree before a run, in one walk (MemoryFileSystem::eachNameLines),
+// to tell afterwards in one more what the run made, changed or took away:
+// each name's line without change times by its path, and everything
+// outside the board with its change times in one number (the root's own
+// line, /outside, /dev and /proc with all below them: a run may make no
+// name beside the board, as the root is root's, and write nothing of the
+// stranger's). Kept between inputs, so that a look takes no allocation
+// once its buffers have grown.
 class TreeBefore {
  public:
   explicit TreeBefore(MemoryFileSystem& files);
-  // Calls changed(path) for each name that is new or holds another line
-  // than before; returns whether every name of before is still there.
-  bool compare(MemoryFileSystem& files, const std::function<void(const std::string& path, bool isNew)>& changed);
+
+  struct Now {
+    bool outsideAsBefore = false;  // with change times
+    bool treeAsBefore = false;     // every name, its line the same, none new
+    bool nothingGone = false;      // every name of before still there
+    // The names new or with another line than before, and whether new.
+    std::span<const std::pair<std::string, bool>> changed;
+  };
+  Now look(MemoryFileSystem& files);
 
  private:
-  static std::vector<std::pair<uint64_t, uint64_t>>& lines();
+  static uint64_t outsideHash(MemoryFileSystem& files, uint64_t below);
+  static bool isOutside(const std::string& path);
+
+  uint64_t outside_ = 0;
 };
 
 // What the fuzzer's bytes make of a name in the board's tree: mostly one of

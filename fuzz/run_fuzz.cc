@@ -32,23 +32,21 @@ bool wholeBulletin(const std::string& bytes) {
 
 // A listing's records: a few from the input, or many alike (past the
 // platform's 64 KiB block) with counts that differ.
-std::string listingBytes(FuzzInput& in, uint8_t flags) {
-  std::string listing;
+void appendListing(std::string* listing, FuzzInput& in, uint8_t flags) {
   if (flags & 0x20) {
-    std::string fileName = in.text(in.byte() % 15);
+    std::string_view fileName = in.view(in.byte() % 15);
     uint16_t downloads = in.word();
     for (int r = in.word() % 700; r > 0; --r) {
-      listing += dirRecordBytes(fileName, static_cast<uint16_t>(downloads + r * 7), -1, '\0');
+      appendDirRecord(listing, fileName, static_cast<uint16_t>(downloads + r * 7), -1, '\0');
     }
   } else {
     for (int r = in.byte() % 12; r > 0; --r) {
-      std::string fileName = in.text(in.byte() % 15);
+      std::string_view fileName = in.view(in.byte() % 15);
       int lengthByte = (flags & 0x40) ? in.byte() : -1;
-      listing += dirRecordBytes(fileName, in.word(), lengthByte, '\0');
+      appendDirRecord(listing, fileName, in.word(), lengthByte, '\0');
     }
   }
-  if (flags & 0x80) listing += in.text(in.byte() % kDirRecordSize);  // a short last record
-  return listing;
+  if (flags & 0x80) listing->append(in.view(in.byte() % kDirRecordSize));  // a short last record
 }
 
 // The selected names, VARNO.CFG, the areas, then up to two listing files.
@@ -69,7 +67,7 @@ void makeBoard(MemoryFileSystem& files, FuzzInput& in, uint8_t flags) {
     uint8_t pick = in.byte();
     std::string listName = (pick & 0x80) && !names.empty() ? names[pick % names.size()] : in.text(pick % 14);
     int lengthByte = (pick & 0x40) ? in.byte() : -1;
-    areas += areaRecordBytes(in.text(in.byte() % 48), listName, lengthByte, '\x5a');
+    appendAreaRecord(&areas, in.view(in.byte() % 48), listName, lengthByte, '\x5a');
     listNames.push_back(listName);
   }
   if (flags & 0x04) areas += in.text(in.byte() % kAreaRecordSize);  // a short last record
@@ -77,7 +75,9 @@ void makeBoard(MemoryFileSystem& files, FuzzInput& in, uint8_t flags) {
   for (size_t i = 0; i < listNames.size() && i < 2; ++i) {
     std::string name = listNames[i] + (in.byte() & 1 ? ".dir" : kListingExtension);
     if (name.find_first_of(std::string_view("/\0", 2)) != std::string::npos || name.starts_with(".")) continue;
-    files.writeFile("/bbs/DATA/" + name, listingBytes(in, flags));
+    std::string& listing = scratch(0);
+    appendListing(&listing, in, flags);
+    files.writeFile("/bbs/DATA/" + name, listing);
   }
 }
 
@@ -94,8 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   growBoard(files, in, 16);
   if (shape & 0x01) files.setUser(0, 0);
   TreeBefore before(files);
-  uint64_t unchanged = files.fingerprint("/", false);
-  uint64_t outside = board.outside();
 
   // A signal after some looks at the flag (0: none).
   int looks = 0;
@@ -104,15 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Status status = run(console, poll);
 
   check(files.openHandles() == 0);
-  check(board.outside() == outside);
-  if (!status.ok()) check(files.fingerprint("/", false) == unchanged);
+  TreeBefore::Now now = before.look(files);
+  check(now.outsideAsBefore);
+  if (!status.ok()) check(now.treeAsBefore);
   if (status.code > 128) check(status.code == 128 + SIGTERM && signalAfter != 0);
   if (!status.ok()) return 0;
-  std::string bytes;
-  bool nothingGone = before.compare(files, [&](const std::string& path, bool isNew) {
+  std::string& bytes = scratch(1);
+  for (const auto& [path, isNew] : now.changed) {
     check(!isNew || !isLeftOver(path));
     check(files.readFile(path, &bytes) && wholeBulletin(bytes));
-  });
-  check(nothingGone);
+  }
+  check(now.nothingGone);
   return 0;
 }

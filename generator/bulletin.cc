@@ -46,11 +46,10 @@ void appendFileName(std::string* out, std::string_view name) {
   for (char c : name) out->push_back((c >= 0 && c < 32) || c == 127 ? '_' : c);
 }
 
+// The cells' colours 9 to 15 in turn, each code written whole.
 void appendBar(std::string* out, int length) {
-  for (int k = 0; k < length; ++k) {
-    int colour = 9 + k % 7;
-    out->append(colour == 9 ? "|09" : "|" + std::to_string(colour)).push_back(kBarCell);
-  }
+  static constexpr std::string_view kColours[] = {"|09", "|10", "|11", "|12", "|13", "|14", "|15"};
+  for (int k = 0; k < length; ++k) out->append(kColours[k % 7]).push_back(kBarCell);
   if (length < kBarCells) out->append(static_cast<size_t>(kBarCells - length), ' ');
 }
 
@@ -83,11 +82,13 @@ BulletinText formatBulletin(int topCount, const TopTable& table) {
   int width = countWidth(top);
   BulletinText text;
   std::string& body = text.body;
+  int rows = std::clamp(topCount, 0, kTopRows);
+  // Room for the rows at once (a row with its bar is some 200 bytes).
+  body.reserve(256 + static_cast<size_t>(rows) * 256);
   body.append("%CL|10").append(23, ' ').append("VARNO v1.00 by Dovecrag Software!").append(kLineEnd);
   body.append("|11").append(31, ' ').append("Top |12").append(std::to_string(topCount));
   body.append(" |11Downloads").append(kLineEnd);
   appendBorder(&body, width, static_cast<char>(218), static_cast<char>(194), static_cast<char>(191));
-  int rows = std::clamp(topCount, 0, kTopRows);
   for (int i = 1; i <= rows; ++i) {
     if (table.row(i).count > 0) appendRow(&body, table.row(i), width, top);
   }

@@ -1,6 +1,7 @@
 #include "generator/progress.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "board/records.h"
@@ -24,12 +25,13 @@ constexpr char kVertical = static_cast<char>(179);
 
 // One row of the box: a left piece, 52 of the middle, a right piece.
 void boxRow(Screen& screen, int row, char left, char middle, char right) {
-  std::string line(kBoxInside + 2, middle);
-  line.front() = left;
-  line.back() = right;
+  char line[kBoxInside + 2];
+  std::fill(std::begin(line), std::end(line), middle);
+  line[0] = left;
+  line[sizeof line - 1] = right;
   screen.setForeground(9);
   screen.moveTo(kBoxLeft, row);
-  screen.write(line);
+  screen.write(std::string_view(line, sizeof line));
 }
 
 void shadowCell(Screen& screen, int row) {
@@ -79,7 +81,8 @@ void ProgressScreen::showScanning(const NameString& listName) {
   Screen& screen = console_.screen();
   screen.setForeground(11);
   screen.moveTo(kNameColumn, kStatusRow);
-  screen.write(std::string(kNameCells, ' '));
+  static const std::string kBlanks(kNameCells, ' ');
+  screen.write(kBlanks);
   screen.moveTo(kNameColumn, kStatusRow);
   screen.write("Scanning ");
   screen.writeGlyphs(listName.view());

@@ -27,22 +27,23 @@ int MemoryFileSystem::enter() {
   return 0;
 }
 
+// A handle's number is its slot in handles_ plus 3; a slot without a node
+// is free.
 int MemoryFileSystem::handleOf(int handle, Handle** open) {
-  auto found = handles_.find(handle);
-  if (found == handles_.end()) return EBADF;
-  *open = &found->second;
+  size_t slot = static_cast<size_t>(handle) - 3;
+  if (handle < 3 || slot >= handles_.size() || !handles_[slot].node) return EBADF;
+  *open = &handles_[slot];
   return 0;
 }
 
 // The lowest number free, as open() gives.
 int MemoryFileSystem::place(Handle open) {
-  int number = 3;
-  for (const auto& held : handles_) {
-    if (held.first != number) break;
-    ++number;
-  }
-  handles_.emplace(number, open);
-  return number;
+  size_t slot = 0;
+  while (slot < handles_.size() && handles_[slot].node) ++slot;
+  if (slot == handles_.size()) handles_.emplace_back();
+  handles_[slot] = open;
+  ++openHandles_;
+  return static_cast<int>(slot) + 3;
 }
 
 int MemoryFileSystem::openAt(int directory, const std::string& name, OpenFor what, bool followLinks,
@@ -105,8 +106,12 @@ int MemoryFileSystem::openNew(int directory, const std::string& name, OpenFor wh
 }
 
 int MemoryFileSystem::close(int handle) {
+  Handle* open;
   if (int err = enter()) return err;
-  return handles_.erase(handle) ? 0 : EBADF;
+  if (int err = handleOf(handle, &open)) return err;
+  *open = Handle{};
+  --openHandles_;
+  return 0;
 }
 
 // The errno of a read (or a write) on the handle, before any byte moves.
@@ -134,6 +139,7 @@ int MemoryFileSystem::writeTo(Handle* open, const void* bytes, size_t size, uint
     return 0;
   }
   if (offset > kLargestFile || size > kLargestFile - offset) return EFBIG;
+  keepSyncedBytes(node);
   if (node->bytes.size() < offset + size) node->bytes.resize(offset + size);
   if (size > 0) std::memcpy(node->bytes.data() + offset, bytes, size);
   *done = size;
@@ -184,6 +190,7 @@ int MemoryFileSystem::truncate(int handle, uint64_t size) {
   if (open->pathOnly) return EBADF;
   if (!open->writes || open->node->type != S_IFREG) return EINVAL;
   if (size > kLargestFile) return EFBIG;
+  keepSyncedBytes(open->node);
   open->node->bytes.resize(size);
   touch(open->node);
   return 0;

@@ -114,8 +114,13 @@ class MemoryFileSystem : public FileSystem {
   // them. The path lives in one buffer, reused from one name to the next.
   void eachName(const std::string& path, const std::function<void(const std::string& path, uint64_t line)>& take,
                 bool withTimes = true);
+  // The same walk with both lines of each name, without its change time
+  // and with it: one look that tells apart what a run wrote and what it
+  // only touched.
+  void eachNameLines(const std::string& path,
+                     const std::function<void(const std::string& path, uint64_t line, uint64_t timedLine)>& take);
   // Handles the program has open.
-  size_t openHandles() const { return handles_.size(); }
+  size_t openHandles() const { return openHandles_; }
 
   // A fuzz target starts every input from the same board: keepAsStart()
   // notes the whole state as it is now, and each backToStart() puts it
@@ -144,6 +149,7 @@ class MemoryFileSystem : public FileSystem {
   struct Found;
 
   Node* newNode(mode_t type, mode_t mode);
+  static void renew(Node* node);
   void touch(Node* node);
   int walk(Node* start, std::string_view path, bool followLast, bool asked, Found* found, int depth = 0);
   int start(int directory, const std::string& name, Node** node);
@@ -153,8 +159,11 @@ class MemoryFileSystem : public FileSystem {
   int handleOf(int handle, Handle** open);
   int enter();
   void fillStatus(const Node& node, struct stat* info) const;
-  void addName(Node* directory, const std::string& name, Node* node);
-  void dropName(Node* directory, const std::string& name);
+  // lasting: a set-up's change, synced at once after it.
+  void addName(Node* directory, const std::string& name, Node* node, bool lasting = false);
+  void dropName(Node* directory, const std::string& name, bool lasting = false);
+  static void keepSyncedBytes(Node* file);
+  static void keepSyncedEntries(Node* directory);
   int openExisting(const Found& found, OpenFor what, Handle* open);
   int openNew(int directory, const std::string& name, OpenFor what, Handle* open);
   int moveAt(const Found& from, const Found& to);
@@ -169,12 +178,14 @@ class MemoryFileSystem : public FileSystem {
   void describeNode(Node* node, const std::string& path, bool withTimes, std::map<std::string, std::string>* lines);
   uint64_t fingerprintOf(const Node& node, bool withTimes);
   void keepSurvivors(Node* directory, std::vector<Node*>* seen);
-  void eachNameBelow(const Node& directory, std::string* path, bool withTimes,
-                     const std::function<void(const std::string&, uint64_t)>& take);
+  void eachNameBelow(const Node& directory, std::string* path,
+                     const std::function<void(const std::string&, uint64_t, uint64_t)>& take);
   struct Start;
 
   std::vector<std::unique_ptr<Node>> nodes_;  // every node ever made, so links need no ownership
-  std::map<int, Handle> handles_;
+  std::vector<std::unique_ptr<Node>> spare_;  // those backToStart() dropped, made anew by newNode
+  std::vector<Handle> handles_;  // by number less 3, kept as it grew: an open allocates nothing
+  size_t openHandles_ = 0;
   Node* root_ = nullptr;
   Node* here_ = nullptr;
   std::string herePath_ = "/";  // where a restart finds the working directory again

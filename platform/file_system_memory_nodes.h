@@ -26,12 +26,17 @@ struct MemoryFileSystem::Node {
   Node* parent = nullptr;                // a directory's "..", itself for "/"
   bool unnamed = false;                  // made without a name, not linked yet
 
-  // What a crash leaves: as of the last sync.
+  // What a crash leaves: as of the last sync. The bytes and names only
+  // when they have changed since (bytesSynced, entriesSynced false), so
+  // that a sync copies nothing: one in a fuzz target's set-up after every
+  // name would copy the directory's names each time.
   std::string syncedBytes;
   mode_t syncedMode = 0;
   uid_t syncedOwner = 0;
   gid_t syncedGroup = 0;
   std::map<std::string, Node*, std::less<>> syncedEntries;
+  bool bytesSynced = false;
+  bool entriesSynced = false;
 
   bool isDirectory() const { return type == S_IFDIR; }
 };

@@ -19,11 +19,16 @@ void MemoryFileSystem::keepAsStart() {
   start_->clock = clock_;
 }
 
-// A node made since is dropped with every name of it; those kept get their
-// bytes, names and links back by assignment, which reuses what they hold.
+// A node made since is dropped with every name of it, but kept aside to be
+// made anew, with the room of its bytes; those kept get their bytes, names
+// and links back by assignment, which reuses what they hold.
 void MemoryFileSystem::backToStart() {
   handles_.clear();
-  nodes_.resize(start_->nodes.size());
+  openHandles_ = 0;
+  while (nodes_.size() > start_->nodes.size()) {
+    spare_.push_back(std::move(nodes_.back()));
+    nodes_.pop_back();
+  }
   for (size_t i = 0; i < nodes_.size(); ++i) *nodes_[i] = start_->nodes[i];
   here_ = start_->here;
   herePath_ = start_->herePath;
@@ -49,15 +54,22 @@ uint64_t mixed(uint64_t hash, uint64_t value) {
 void MemoryFileSystem::eachName(const std::string& path,
                                 const std::function<void(const std::string& path, uint64_t line)>& take,
                                 bool withTimes) {
+  eachNameLines(path, [&](const std::string& name, uint64_t line, uint64_t timedLine) {
+    take(name, withTimes ? timedLine : line);
+  });
+}
+
+void MemoryFileSystem::eachNameLines(
+    const std::string& path, const std::function<void(const std::string& path, uint64_t line, uint64_t timedLine)>& take) {
   Found found;
   if (walk(here_, path, true, false, &found) != 0 || !found.node || !found.node->isDirectory()) return;
   std::string below = path == "/" ? "" : path;
   below.reserve(256);
-  eachNameBelow(*found.node, &below, withTimes, take);
+  eachNameBelow(*found.node, &below, take);
 }
 
-void MemoryFileSystem::eachNameBelow(const Node& directory, std::string* path, bool withTimes,
-                                     const std::function<void(const std::string&, uint64_t)>& take) {
+void MemoryFileSystem::eachNameBelow(const Node& directory, std::string* path,
+                                     const std::function<void(const std::string&, uint64_t, uint64_t)>& take) {
   size_t length = path->size();
   for (const auto& [name, node] : directory.entries) {
     struct stat info;
@@ -65,10 +77,10 @@ void MemoryFileSystem::eachNameBelow(const Node& directory, std::string* path, b
     uint64_t line = mixed(info.st_mode, uint64_t{info.st_uid} << 32 | info.st_gid);
     line = mixed(mixed(mixed(line, info.st_nlink), static_cast<uint64_t>(info.st_size)),
                  std::hash<std::string>{}(node->bytes));
-    if (withTimes) line = mixed(mixed(line, static_cast<uint64_t>(node->changed.tv_sec)), node->changed.tv_nsec);
+    uint64_t timedLine = mixed(mixed(line, static_cast<uint64_t>(node->changed.tv_sec)), node->changed.tv_nsec);
     path->append("/").append(name);
-    take(*path, line);
-    if (node->isDirectory()) eachNameBelow(*node, path, withTimes, take);
+    take(*path, line, timedLine);
+    if (node->isDirectory()) eachNameBelow(*node, path, take);
     path->resize(length);
   }
 }

@@ -41,7 +41,7 @@ MemoryFileSystem::MemoryFileSystem() : device_(nextDevice()), clock_{1704067200,
   makeDirectory("/dev");
   makeDirectory("/tmp", 01777);
   Found null = setUpPlace("/dev/null", false);
-  addName(null.directory, null.name, newNode(S_IFCHR, 0666));
+  addName(null.directory, null.name, newNode(S_IFCHR, 0666), true);
   settle(null.directory);
   user_ = user;
   group_ = group;
@@ -50,7 +50,13 @@ MemoryFileSystem::MemoryFileSystem() : device_(nextDevice()), clock_{1704067200,
 MemoryFileSystem::~MemoryFileSystem() = default;
 
 MemoryFileSystem::Node* MemoryFileSystem::newNode(mode_t type, mode_t mode) {
-  nodes_.push_back(std::make_unique<Node>());
+  if (spare_.empty()) {
+    nodes_.push_back(std::make_unique<Node>());
+  } else {
+    nodes_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    renew(nodes_.back().get());
+  }
   Node* node = nodes_.back().get();
   node->type = type;
   node->mode = mode & 07777;
@@ -59,6 +65,17 @@ MemoryFileSystem::Node* MemoryFileSystem::newNode(mode_t type, mode_t mode) {
   node->group = group_;
   touch(node);
   return node;
+}
+
+// A spare node as a new one, but for the room its bytes had.
+void MemoryFileSystem::renew(Node* node) {
+  std::string bytes = std::move(node->bytes);
+  std::string syncedBytes = std::move(node->syncedBytes);
+  *node = Node{};
+  node->bytes = std::move(bytes);
+  node->bytes.clear();
+  node->syncedBytes = std::move(syncedBytes);
+  node->syncedBytes.clear();
 }
 
 // The clock moves on with every change, so that no two changes share a
@@ -123,9 +140,9 @@ int MemoryFileSystem::start(int directory, const std::string& name, Node** node)
   } else if (directory == kWorkingDirectory) {
     *node = here_;
   } else {
-    auto open = handles_.find(directory);
-    if (open == handles_.end()) return EBADF;
-    *node = open->second.node;
+    Handle* open;
+    if (int err = handleOf(directory, &open)) return err;
+    *node = open->node;
   }
   return 0;
 }
@@ -174,7 +191,8 @@ void MemoryFileSystem::fillStatus(const Node& node, struct stat* info) const {
   info->st_atim = info->st_mtim = info->st_ctim = node.changed;
 }
 
-void MemoryFileSystem::addName(Node* directory, const std::string& name, Node* node) {
+void MemoryFileSystem::addName(Node* directory, const std::string& name, Node* node, bool lasting) {
+  if (!lasting) keepSyncedEntries(directory);
   directory->entries[name] = node;
   if (node->isDirectory()) {
     node->parent = directory;
@@ -184,21 +202,37 @@ void MemoryFileSystem::addName(Node* directory, const std::string& name, Node* n
   touch(directory);
 }
 
-void MemoryFileSystem::dropName(Node* directory, const std::string& name) {
+void MemoryFileSystem::dropName(Node* directory, const std::string& name, bool lasting) {
   auto entry = directory->entries.find(name);
   if (entry == directory->entries.end()) return;
+  if (!lasting) keepSyncedEntries(directory);
   if (!entry->second->isDirectory()) --entry->second->links;
   directory->entries.erase(entry);
   touch(directory);
 }
 
+// What the last sync kept, copied aside before the first change since.
+void MemoryFileSystem::keepSyncedBytes(Node* file) {
+  if (!file->bytesSynced) return;
+  file->syncedBytes = file->bytes;
+  file->bytesSynced = false;
+}
+
+void MemoryFileSystem::keepSyncedEntries(Node* directory) {
+  if (!directory->entriesSynced) return;
+  directory->syncedEntries = directory->entries;
+  directory->entriesSynced = false;
+}
+
 // What a crash of the machine now would keep of node.
 void MemoryFileSystem::settle(Node* node) {
-  node->syncedBytes = node->bytes;
+  node->bytesSynced = true;
+  node->syncedBytes.clear();
   node->syncedMode = node->mode;
   node->syncedOwner = node->owner;
   node->syncedGroup = node->group;
-  node->syncedEntries = node->entries;
+  node->entriesSynced = true;
+  node->syncedEntries.clear();
 }
 
 void MemoryFileSystem::setUser(uid_t user, gid_t group) {
@@ -240,14 +274,20 @@ std::string MemoryFileSystem::pathOf(Node* directory) {
 // asked), its last name, and what that name holds now.
 MemoryFileSystem::Found MemoryFileSystem::setUpPlace(const std::string& path, bool makeAbove) {
   size_t slash = path.find_last_of('/');
-  std::string above = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string_view above = slash == std::string::npos ? "." : slash == 0 ? "/" : std::string_view(path).substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (makeAbove) makeDirectory(above);
+  // Made only when the walk does not find it: most set-ups are beside
+  // what is there.
+  auto reach = [&](Found* directory) {
+    return walk(here_, above, true, false, directory) == 0 && directory->node && directory->node->isDirectory();
+  };
   Found directory;
-  if (walk(here_, above, true, false, &directory) != 0 || !directory.node || !directory.node->isDirectory() ||
-      name.empty() || name == "." || name == "..") {
-    cannotSetUp("reach", path);
+  bool reached = reach(&directory);
+  if (!reached && makeAbove) {
+    makeDirectory(std::string(above));
+    reached = reach(&directory);
   }
+  if (!reached || name.empty() || name == "." || name == "..") cannotSetUp("reach", path);
   auto entry = directory.node->entries.find(name);
   Node* node = entry == directory.node->entries.end() ? nullptr : entry->second;
   return Found{directory.node, name, node};
@@ -267,7 +307,7 @@ void MemoryFileSystem::makeDirectory(const std::string& path, mode_t mode) {
     if (!next.node) {
       next.node = newNode(S_IFDIR, mode);
       settle(next.node);
-      addName(next.directory, next.name, next.node);
+      addName(next.directory, next.name, next.node, true);
       settle(next.directory);
     }
     if (!next.node->isDirectory()) cannotSetUp("make the directory", path);
@@ -280,7 +320,7 @@ void MemoryFileSystem::writeFile(const std::string& path, std::string_view bytes
   if (place.node && place.node->type != S_IFREG) cannotSetUp("write", path);
   if (!place.node) {
     place.node = newNode(S_IFREG, mode);
-    addName(place.directory, place.name, place.node);
+    addName(place.directory, place.name, place.node, true);
     settle(place.directory);
   }
   place.node->bytes.assign(bytes);
@@ -294,7 +334,7 @@ void MemoryFileSystem::makeLink(const std::string& path, const std::string& text
   Node* link = newNode(S_IFLNK, 0777);
   link->bytes = text;
   settle(link);
-  addName(place.directory, place.name, link);
+  addName(place.directory, place.name, link, true);
   settle(place.directory);
 }
 
@@ -302,7 +342,7 @@ void MemoryFileSystem::makeHardLink(const std::string& existing, const std::stri
   Node* node = setUpNode(existing);
   Found place = setUpPlace(path, true);
   if (node->isDirectory() || place.node) cannotSetUp("link", path);
-  addName(place.directory, place.name, node);
+  addName(place.directory, place.name, node, true);
   settle(place.directory);
 }
 
@@ -331,7 +371,7 @@ void MemoryFileSystem::remove(const std::string& path) {
     settle(directory);
   };
   if (found.node->isDirectory()) unlinkAll(found.node);
-  dropName(found.directory, found.name);
+  dropName(found.directory, found.name, true);
   settle(found.directory);
 }
 
@@ -411,6 +451,7 @@ uint64_t MemoryFileSystem::fingerprintOf(const Node& node, bool withTimes) {
 
 void MemoryFileSystem::crash() {
   handles_.clear();
+  openHandles_ = 0;
   for (const auto& node : nodes_) node->links = 0;
   std::vector<Node*> seen{root_};
   keepSurvivors(root_, &seen);
@@ -427,6 +468,7 @@ void MemoryFileSystem::keepSurvivors(Node* directory, std::vector<Node*>* seen) 
   directory->mode = directory->syncedMode;
   directory->owner = directory->syncedOwner;
   directory->group = directory->syncedGroup;
+  keepSyncedEntries(directory);
   directory->entries.clear();
   for (const auto& [name, node] : directory->syncedEntries) {
     if (node->isDirectory() && std::find(seen->begin(), seen->end(), node) != seen->end()) continue;
@@ -438,10 +480,13 @@ void MemoryFileSystem::keepSurvivors(Node* directory, std::vector<Node*>* seen) 
       continue;
     }
     ++node->links;
-    node->bytes = node->syncedBytes;
+    if (!node->bytesSynced) node->bytes = node->syncedBytes;
+    node->bytesSynced = true;
+    node->syncedBytes.clear();
     node->mode = node->syncedMode;
     node->owner = node->syncedOwner;
     node->group = node->syncedGroup;
   }
-  directory->syncedEntries = directory->entries;
+  directory->entriesSynced = true;
+  directory->syncedEntries.clear();
 }

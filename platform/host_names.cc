@@ -14,6 +14,10 @@ std::string directoryOf(const std::string& path) {
 
 std::vector<std::string_view> namesIn(std::string_view path, std::string_view separators) {
   std::vector<std::string_view> names;
+  // Room for them all at once: no more names than separators, and one.
+  size_t most = 1;
+  for (char c : path) most += separators.find(c) != std::string_view::npos;
+  names.reserve(most);
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && separators.find(path[i]) == std::string_view::npos) continue;

@@ -42,6 +42,7 @@ Status RecordFile::start(std::string_view dosPath, size_t recordSize) {
 Status RecordFile::opened(const Status& status, const struct stat& info) {
   if (!status.ok()) return status;
   if (S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
+  // Not zeroed: no byte is read before a read fills it.
   if (!buffer_) {
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
     capacity_ = kBlockSize;
