@@ -162,7 +162,12 @@ TEST_P(KillTest, LeavesTheOldFileAndNothingElse) {
   }
   dir.write("DATA/FBASES.DAT", areas);
   dir.write("MISC/VARNO.ASC", kPreviousBulletin);
-  dir.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "+10", names));
+  // Names past the 1024th, which a save carries over into the new file:
+  // writing them keeps the new file without a name for many of the slices
+  // the child runs in, however fast the disk syncs.
+  std::string config = bbs::configBytes("DATA\\", "MISC\\", "+10", names);
+  for (int i = 0; i < 200000; ++i) config += "\r\nN" + std::to_string(1000000 + i);
+  dir.write("VARNO.CFG", config);
   std::string old = dir.read(c.replaced);
   std::vector<std::string> before = treeNames(dir);
   std::string whole;  // what a run that is not killed writes
