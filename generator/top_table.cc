@@ -26,53 +26,43 @@ void TopTable::startArea(const AreaNameString& areaName) {
   areas_[currentArea_] = areaName;
 }
 
-namespace {
-
-// The count of the wanted-th best of counts, by two histograms, of their
-// high bytes and then of the low bytes of those in the high byte's bucket.
-uint16_t wantedCount(const std::vector<uint16_t>& counts, size_t wanted) {
-  std::array<uint32_t, 256> histogram{};
-  for (uint16_t count : counts) ++histogram[count >> 8];
-  int high = 255;
-  for (size_t above = 0; above + histogram[high] < wanted; --high) above += histogram[high];
-  size_t above = 0;
-  for (int h = 255; h > high; --h) above += histogram[h];
-  histogram.fill(0);
-  for (uint16_t count : counts) {
-    if ((count >> 8) == high) ++histogram[count & 0xFF];
-  }
-  int low = 255;
-  for (; above + histogram[low] < wanted; --low) above += histogram[low];
-  return static_cast<uint16_t>(high << 8 | low);
-}
-
-}  // namespace
-
 size_t TopTable::keepEntering(uint8_t* records, size_t count, uint16_t floor, int rows) {
-  std::vector<uint16_t> counts;
-  counts.reserve(count);
-  size_t kept = 0;
+  // The counts of the records kept, in a buffer of the calling thread's
+  // own that stays allocated from call to call, and how many of them have
+  // each high byte.
+  thread_local std::vector<uint16_t> kept;
+  kept.resize(count);
+  std::array<uint32_t, 256> highs{};
+  size_t n = 0;
   for (size_t i = 0; i < count; ++i) {
     uint8_t* record = records + i * kDirRecordSize;
     uint16_t downloads = DirRecord::downloads(record);
     if (downloads <= floor) continue;
-    if (kept != i) std::memcpy(records + kept * kDirRecordSize, record, kDirRecordSize);
-    counts.push_back(downloads);
-    ++kept;
+    if (n != i) std::memcpy(records + n * kDirRecordSize, record, kDirRecordSize);
+    kept[n++] = downloads;
+    ++highs[downloads >> 8];
   }
+  size_t wanted = rows > 0 ? static_cast<size_t>(rows) : 0;
+  if (n <= wanted) return n;
   // Of more than rows records, the best rows by count and then by their
   // order: all above the count of the rows-th best, and of those that have
-  // it the first.
-  size_t wanted = rows > 0 ? static_cast<size_t>(rows) : 0;
-  if (kept <= wanted) return kept;
-  uint16_t lowest = wantedCount(counts, wanted);
+  // it the first. That count is found by the high bytes' histogram, then
+  // by one of the low bytes of the counts in its high byte's bucket.
+  int high = 255;
   size_t above = 0;
-  for (uint16_t c : counts) above += c > lowest;
+  for (; above + highs[high] < wanted; --high) above += highs[high];
+  std::array<uint32_t, 256> lows{};
+  for (size_t i = 0; i < n; ++i) {
+    if ((kept[i] >> 8) == high) ++lows[kept[i] & 0xFF];
+  }
+  int low = 255;
+  for (; above + lows[low] < wanted; --low) above += lows[low];
+  uint16_t lowest = static_cast<uint16_t>(high << 8 | low);
   size_t equalsLeft = wanted - above;
   size_t best = 0;
-  for (size_t i = 0; i < kept; ++i) {
-    if (counts[i] < lowest || (counts[i] == lowest && equalsLeft == 0)) continue;
-    if (counts[i] == lowest) --equalsLeft;
+  for (size_t i = 0; i < n; ++i) {
+    if (kept[i] < lowest || (kept[i] == lowest && equalsLeft == 0)) continue;
+    if (kept[i] == lowest) --equalsLeft;
     if (best != i) std::memcpy(records + best * kDirRecordSize, records + i * kDirRecordSize, kDirRecordSize);
     ++best;
   }
