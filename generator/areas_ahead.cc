@@ -11,6 +11,14 @@ AreasAhead::AreasAhead(RecordFile& areas, Directory& data, std::string dataPath,
   tableSeen_.rows = table.rowsInUse();
 }
 
+namespace {
+
+std::string listingName(const AreasAhead::Step& step) {
+  return std::string(step.area.listName.view()) + kListingExtension;
+}
+
+}  // namespace
+
 // The records up to the next selected area, or to the failure or the end.
 AreasAhead::Step AreasAhead::readStep() {
   Step step;
@@ -47,7 +55,7 @@ void AreasAhead::fill(size_t least) {
       fromDeviceInARow_ = areas_.cameFromDevice() ? 1 : 0;
     }
     if (readingAhead_ && listingsInData_ && step.kind == Step::kArea) {
-      readAhead_.ask(std::string(step.area.listName.view()) + kListingExtension);
+      readAhead_.ask(listingName(step));
     }
     queue_.push_back(std::move(step));
   }
@@ -69,19 +77,20 @@ AreasAhead::Step AreasAhead::next() {
 }
 
 Status AreasAhead::openListing(const Step& step, RecordFile** file, std::string* dosPath) {
-  std::string name = std::string(step.area.listName.view()) + kListingExtension;
+  std::string name = listingName(step);
   *dosPath = dataPath_ + name;
   // The file taken last is done with: the thread may have its place.
-  tableSeen_.floor.store(table_.floor(), std::memory_order_relaxed);
   if (twoThreads_) startListingsAhead();
   if (step.ahead == Step::kSecondThread && (*file = listingAhead_.take())) return Status::success();
   *file = &listing_;
   Status status = listingsInData_ ? listing_.open(data_, name, *dosPath, kDirRecordSize)
                                   : listing_.open(*dosPath, kDirRecordSize);
-  if (status.ok() && !twoThreads_ && listing_.length() >= kSecondThreadFrom && listingsInData_ &&
-      RecordFileAhead::available()) {
-    twoThreads_ = true;
-    startListingsAhead();
+  // Whether the board is worth two threads is asked once, at its first
+  // large listing.
+  if (status.ok() && !twoThreadsAsked_ && listing_.length() >= kSecondThreadFrom) {
+    twoThreadsAsked_ = true;
+    twoThreads_ = listingsInData_ && RecordFileAhead::available();
+    if (twoThreads_) startListingsAhead();
   }
   return status;
 }
@@ -93,6 +102,7 @@ Status AreasAhead::openListing(const Step& step, RecordFile** file, std::string*
 // has as many listings as it may hold. A listing that is not a name of the
 // data directory is the scan's own.
 void AreasAhead::startListingsAhead() {
+  tableSeen_.floor.store(table_.floor(), std::memory_order_relaxed);
   fill(2 * RecordFileAhead::kFiles);
   for (Step& step : queue_) {
     if (step.kind != Step::kArea) return;
@@ -100,7 +110,7 @@ void AreasAhead::startListingsAhead() {
     bool second = shared_ % 2 == 0;
     if (second && listingAhead_.waiting() == RecordFileAhead::kFiles) return;
     ++shared_;
-    std::string name = std::string(step.area.listName.view()) + kListingExtension;
+    std::string name = listingName(step);
     if (!second || name.find_first_of(std::string_view("\\/\0", 3)) != std::string::npos) {
       step.ahead = Step::kOwnThread;
       continue;

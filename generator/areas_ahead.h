@@ -88,6 +88,7 @@ class AreasAhead {
   RecordFileAhead listingAhead_;
   ReadAhead readAhead_;
   bool readingAhead_ = false;
+  bool twoThreadsAsked_ = false;
   bool twoThreads_ = false;
   uint64_t shared_ = 0;  // steps shared between the threads
   int fromDeviceInARow_ = 0;
