@@ -65,15 +65,14 @@ int lookUpName(DirectoryHandle& directory, std::string_view name,
   spelling->assign(name);
   if (namesNoFile(name)) return ENOENT;
   // In a directory whose names were read, the name's one spelling is the
-  // exact match if there is one, and the match without case if not.
-  if (DirectoryListing* kept = directory.listing()) {
-    DirectoryListing::Spelling one = kept->find(name);
-    if (!one.name.empty() && !one.several) {
-      spelling->assign(one.name);
-      int err = attempt(*spelling);
-      if (err != ENOENT) return err;
-      spelling->assign(name);
-    }
+  // exact match if there is one, and the match without case if not; a
+  // spelling gone since is followed by the name as given.
+  std::string first = firstSpelling(directory, name);
+  if (first != name) {
+    spelling->assign(first);
+    int err = attempt(*spelling);
+    if (err != ENOENT) return err;
+    spelling->assign(name);
   }
   int err = attempt(*spelling);
   if (err != ENOENT) return err;
