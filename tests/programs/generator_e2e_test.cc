@@ -102,7 +102,9 @@ TEST(GeneratorEndToEnd, ScreenWhileASlowListingIsRead) {
   ASSERT_TRUE(waitForFile(letGo + ".held", 10000)) << "BIG.DIR never read\n" << tmux.screenText();
 
   std::string box(12, ' ');
+  // The status line and the bar may come in two frames, 20 ms apart.
   ASSERT_TRUE(tmux.waitForText("Scanning BIG.DIR")) << "held in read(), the screen shows\n" << tmux.screenText();
+  tmux.waitForText(repeated(38, "█") + repeated(12, "▒"));
   std::vector<std::string> rows = tmux.rows();
   EXPECT_EQ(rows[3], box + "│" + std::string(15, ' ') + "Scanning BIG.DIR" + std::string(21, ' ') + "│█");
   // Three of four areas: 38 of the 50 cells.
