@@ -9,16 +9,19 @@ BENCH_DATA ?= build/bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test test-asan test-tsan demo clean bench fuzz fuzz-short install uninstall package
+.PHONY: all build test test-asan test-tsan demo clean bench fuzz fuzz-short install uninstall package debian-files
 
 # What a target needs from Debian, checked (and installed as root) first.
 DEPS = bash tools/install-deps.sh
 
 all: build
 
+# The tests are built unless every goal is one that needs only the programs.
+TESTS = $(if $(MAKECMDGOALS),$(if $(filter-out demo install uninstall,$(MAKECMDGOALS)),ON,OFF),ON)
+
 build:
 	@$(DEPS) $(if $(filter test test-asan test-tsan,$(MAKECMDGOALS)),test,build)
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNO_TESTS=$(TESTS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The tests of the build directory one is in; each skipped test is named
@@ -65,12 +68,22 @@ install: build
 uninstall: build
 	DESTDIR="$(DESTDIR)" bash tools/uninstall.sh $(BUILD) "$(PREFIX)"
 
-# A Debian package of the same (installed under /usr), written to $(BUILD),
-# then checked by lintian where it is installed: any error fails the target.
-package: build
+# The Debian source package and the binary one (installed under /usr), built
+# from debian/ by dpkg-buildpackage in a copy of the source in $(BUILD)/,
+# where the .deb is written; the unit tests run once in that build
+# (DEB_BUILD_OPTIONS=nocheck skips them). Then lintian on the .changes and
+# hardening-check on the programs: any error or warning fails the target.
+package:
 	@$(DEPS) package
-	cd $(BUILD) && cpack -G DEB
+	DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" bash packaging/build-package.sh . $(BUILD)
 	bash packaging/check-package.sh $(BUILD)
+
+# debian/changelog from CHANGELOG.md and debian/copyright from LICENSE, as
+# dpkg-buildpackage reads them (a test holds them equal).
+debian-files:
+	awk -v out=debian/changelog -v maintainer="$$(sed -n 's/^Maintainer: //p' debian/control)" \
+	  -f packaging/changelog.awk CHANGELOG.md
+	cmake -DLICENSE=LICENSE -DTARGET=debian/copyright -P packaging/copyright.cmake
 
 # Every fuzz target for FUZZ_SECONDS seconds (clang, libFuzzer); fails on any
 # finding. The corpora grow in $(FUZZ_BUILD)/fuzz-runs, not in the tree.

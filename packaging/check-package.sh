@@ -1,39 +1,34 @@
 #!/bin/bash
-# Checks the Debian package that `make package` wrote to BUILD with lintian,
-# Debian's own checker: any error fails, warnings are shown; then the
-# hardening of its three programs with hardening-check (devscripts): a check
-# that fails fails the script. Where a checker is not installed its check is
-# left out, and the script says so.
-#   bash packaging/check-package.sh BUILD
+# Checks what packaging/build-package.sh wrote to OUT as a distribution
+# would: lintian on the .changes (the source package and the binary one),
+# informational and pedantic tags shown, any error or warning failing it;
+# then hardening-check on the three programs of the .deb, which prints only
+# what fails. Where a checker is not installed, the script says so and fails.
+#   bash packaging/check-package.sh OUT
 set -euo pipefail
-build=${1:?usage: check-package.sh BUILD}
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-arch=$(dpkg --print-architecture 2>/dev/null || uname -m)
-package="$build/varno_${version}_${arch}.deb"
-if [ ! -f "$package" ]; then
-  echo "check-package: no $package (run cpack in $build first)" >&2
+out=${1:?usage: check-package.sh OUT}
+shopt -s nullglob
+changes=("$out"/varno_*_"$(dpkg --print-architecture)".changes)
+debs=("$out"/varno_*_"$(dpkg --print-architecture)".deb)
+if [ ${#changes[@]} -ne 1 ] || [ ${#debs[@]} -ne 1 ]; then
+  echo "check-package: no single varno .changes and .deb in $out (run build-package.sh first)" >&2
   exit 1
 fi
-if command -v lintian >/dev/null; then
-  # lintian warns about root on standard error; the package's findings go to
-  # standard output, one line each.
-  lintian --fail-on error --tag-display-limit 0 "$package" 2> >(grep -v 'root privileges' >&2)
-  echo "check-package: lintian found no error in $package"
-else
-  echo "check-package: lintian is not installed, $package is not checked by it" >&2
-fi
+for tool in lintian hardening-check; do
+  command -v "$tool" >/dev/null || { echo "check-package: $tool is not installed" >&2; exit 1; }
+done
 
-if ! command -v hardening-check >/dev/null; then
-  echo "check-package: hardening-check is not installed (devscripts), the programs' hardening is not checked" >&2
-  exit 0
-fi
+# lintian warns about running as root on standard error; the findings go to
+# standard output, one line each.
+lintian -I --pedantic --fail-on error,warning --tag-display-limit 0 "${changes[0]}" \
+  2> >(grep -v 'root privileges' >&2)
+echo "check-package: lintian -I --pedantic found no error or warning in ${changes[0]##*/}"
+
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-dpkg-deb -x "$package" "$unpacked"
-# Two of its checks are left out. Control-flow protection is no part of
-# Debian 12's flags, and its C start-up files do not carry it, so no program
-# built there has it. The fortify check looks for *_chk calls, and these
-# programs, built with fortify, make none: packaging/lintian-overrides says
-# why.
-hardening-check --nocfprotection --nofortify "$unpacked"/usr/bin/{varno,varnocfg,varnoview}
+dpkg-deb -x "${debs[0]}" "$unpacked"
+# Control-flow protection is left out: the programs are built with
+# -fcf-protection, but Debian 12's C start-up files do not carry it, so no
+# program linked there is marked.
+hardening-check --quiet --nocfprotection "$unpacked"/usr/bin/{varno,varnocfg,varnoview}
 echo "check-package: hardening-check found the programs hardened"

@@ -9,13 +9,15 @@
 #
 # build: a C++ compiler, CMake, the terminfo headers and library.
 # test: build's, GoogleTest and GoogleMock, tmux, groff; and, when they can be had,
-#       Chromium (the web page's test) and lintian (the package's test),
-#       whose tests say why they are skipped where these are missing.
+#       Chromium (the web page's test), debhelper, lintian and devscripts
+#       (the package's tests) and systemd (its units' test), whose tests
+#       say why they are skipped where these are missing.
 # fuzz: build's, clang with its libFuzzer runtime.
 # bench: build's, Google Benchmark; strace (the system calls per listing)
 #        and perf (the profiles of docs/performance.md), wanted.
-# package: build's, dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), lintian,
-#          devscripts (hardening-check).
+# package: build's, the package's build-dependencies (debian/control:
+#          debhelper, GoogleTest and GoogleMock, groff for the unit tests),
+#          lintian, devscripts (hardening-check).
 set -euo pipefail
 
 needed=()    # without these the target cannot be made
@@ -40,8 +42,10 @@ check_test() {
   command -v groff >/dev/null || need groff-base
   command -v chromium >/dev/null || want chromium
   [ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || want fonts-dejavu-core
+  command -v dh >/dev/null || want debhelper
   command -v lintian >/dev/null || want lintian
-  command -v dpkg-shlibdeps >/dev/null || want dpkg-dev
+  command -v hardening-check >/dev/null || want devscripts
+  command -v systemd-analyze >/dev/null || want systemd
 }
 
 check_fuzz() {
@@ -59,7 +63,11 @@ check_bench() {
 }
 
 check_package() {
-  command -v dpkg-shlibdeps >/dev/null || need dpkg-dev
+  have_header gtest/gtest.h || need libgtest-dev
+  have_header gmock/gmock.h || need libgmock-dev
+  command -v groff >/dev/null || need groff-base
+  command -v dh >/dev/null || need debhelper
+  command -v dpkg-buildpackage >/dev/null || need dpkg-dev
   command -v lintian >/dev/null || need lintian
   command -v hardening-check >/dev/null || need devscripts
 }

@@ -1,6 +1,6 @@
-// What `make install DESTDIR=...` (and the .deb, built from the same rules)
-// lays out: the programs, their manual pages, the guide and the example
-// systemd units, which systemd itself must take.
+// What `make install DESTDIR=...` lays out under /usr/local: the programs,
+// their manual pages, the guide and the package's systemd units, which
+// systemd itself must take with the program where it was installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,7 +22,7 @@ class InstallLayout : public ::testing::Test {
                       "manifest there): the installation is not checked";
     }
     bbs::ProcessOptions options;
-    options.arguments = {"--install", VARNO_BIN_DIR, "--prefix", "/usr"};
+    options.arguments = {"--install", VARNO_BIN_DIR, "--prefix", "/usr/local"};
     options.environment = {{"DESTDIR", dest.path()}};
     options.timeoutSeconds = 60;
     bbs::ProcessResult run = bbs::runProgram(cmake, options);
@@ -32,58 +32,64 @@ class InstallLayout : public ::testing::Test {
   bbs::TempDir dest;
 };
 
-TEST_F(InstallLayout, PutsTheExamplesBesideTheGuide) {
+TEST_F(InstallLayout, PutsTheUnitsWhereSystemdLooks) {
   const char* files[] = {
-      "usr/bin/varno",
-      "usr/bin/varnocfg",
-      "usr/bin/varnoview",
-      "usr/share/man/man1/varnoview.1.gz",
-      "usr/share/man/man5/varno.cfg.5.gz",
-      "usr/share/doc/varno/copyright",
-      "usr/share/doc/varno/changelog.gz",
-      "usr/share/doc/varno/guide.md",
-      "usr/share/doc/varno/examples/varno.service",
-      "usr/share/doc/varno/examples/varno.timer",
+      "usr/local/bin/varno",
+      "usr/local/bin/varnocfg",
+      "usr/local/bin/varnoview",
+      "usr/local/share/man/man1/varnoview.1.gz",
+      "usr/local/share/man/man5/varno.cfg.5.gz",
+      "usr/local/share/doc/varno/copyright",
+      "usr/local/share/doc/varno/changelog.gz",
+      "usr/local/share/doc/varno/guide.md",
+      "usr/local/share/doc/varno/varno.default",
+      "usr/local/lib/systemd/system/varno.service",
+      "usr/local/lib/systemd/system/varno.timer",
   };
   for (const char* file : files) EXPECT_TRUE(dest.exists(file)) << file;
-  EXPECT_EQ(dest.read("usr/share/doc/varno/examples/varno.timer"),
-            bbs::readFile(std::string(VARNO_SOURCE_DIR) + "/docs/examples/varno.timer"));
+  std::string source = std::string(VARNO_SOURCE_DIR) + "/debian/";
+  EXPECT_EQ(dest.read("usr/local/lib/systemd/system/varno.timer"), bbs::readFile(source + "varno.timer"));
+  std::string service = bbs::readFile(source + "varno.service");
+  service.replace(service.find("\nExecStart=/usr/bin/varno\n"), 26, "\nExecStart=/usr/local/bin/varno\n");
+  EXPECT_EQ(dest.read("usr/local/lib/systemd/system/varno.service"), service);
 }
 
 // make uninstall takes away every file the installation laid out and
 // VARNO's own directories, and nothing that was there beside them.
 TEST_F(InstallLayout, UninstallRemovesExactlyWhatInstallLaidOut) {
-  dest.write("usr/bin/other", "another program's");
-  dest.write("usr/share/doc/other/README", "another package's");
+  dest.write("usr/local/bin/other", "another program's");
+  dest.write("usr/local/share/doc/other/README", "another package's");
   bbs::ProcessOptions options;
-  options.arguments = {std::string(VARNO_SOURCE_DIR) + "/tools/uninstall.sh", VARNO_BIN_DIR, "/usr"};
+  options.arguments = {std::string(VARNO_SOURCE_DIR) + "/tools/uninstall.sh", VARNO_BIN_DIR, "/usr/local"};
   options.environment = {{"DESTDIR", dest.path()}};
   options.timeoutSeconds = 60;
   bbs::ProcessResult run = bbs::runProgram("/bin/bash", options);
   ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
-  for (const char* gone : {"usr/bin/varno", "usr/bin/varnocfg", "usr/bin/varnoview",
-                           "usr/share/man/man1/varno.1.gz", "usr/share/man/man5/varno.cfg.5.gz",
-                           "usr/share/doc/varno"}) {
+  for (const char* gone : {"usr/local/bin/varno", "usr/local/bin/varnocfg", "usr/local/bin/varnoview",
+                           "usr/local/share/man/man1/varno.1.gz", "usr/local/share/man/man5/varno.cfg.5.gz",
+                           "usr/local/share/doc/varno", "usr/local/lib/systemd/system/varno.service",
+                           "usr/local/lib/systemd/system/varno.timer"}) {
     EXPECT_FALSE(dest.exists(gone)) << gone;
   }
-  EXPECT_EQ(dest.read("usr/bin/other"), "another program's");
-  EXPECT_EQ(dest.read("usr/share/doc/other/README"), "another package's");
-  EXPECT_TRUE(dest.exists("usr/share/man/man1"));
+  EXPECT_EQ(dest.read("usr/local/bin/other"), "another program's");
+  EXPECT_EQ(dest.read("usr/local/share/doc/other/README"), "another package's");
+  EXPECT_TRUE(dest.exists("usr/local/share/man/man1"));
 }
 
-// systemd-analyze reads the units as systemd would, with the service's
-// program at the place it was installed to.
-TEST_F(InstallLayout, SystemdTakesTheExampleUnits) {
+// systemd-analyze reads the units as systemd would in the installed root,
+// with this machine's own units beside them (the targets they name).
+TEST_F(InstallLayout, SystemdTakesTheInstalledUnits) {
   std::string analyze = bbs::onPath("systemd-analyze");
   if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not on PATH: the units are not checked";
-  std::string service = dest.read("usr/share/doc/varno/examples/varno.service");
-  size_t start = service.find("\nExecStart=varno\n");
-  ASSERT_NE(start, std::string::npos) << "the service runs varno from the search path";
-  service.replace(start, 17, "\nExecStart=" + dest.path() + "/usr/bin/varno\n");
-  dest.write("units/varno.service", service);
-  dest.write("units/varno.timer", dest.read("usr/share/doc/varno/examples/varno.timer"));
+  if (access("/usr/lib/systemd/system/timers.target", R_OK) != 0) {
+    GTEST_SKIP() << "this machine has no systemd units to verify the installed ones against";
+  }
+  bbs::ProcessOptions copy;
+  copy.arguments = {"-c", "mkdir -p \"$1/usr/lib/systemd\" && cp -a /usr/lib/systemd/system \"$1/usr/lib/systemd/\"",
+                    "sh", dest.path()};
+  ASSERT_EQ(bbs::runProgram("/bin/sh", copy).exitStatus, 0);
   bbs::ProcessOptions options;
-  options.arguments = {"verify", "--man=no", dest / "units/varno.service", dest / "units/varno.timer"};
+  options.arguments = {"verify", "--man=no", "--root=" + dest.path(), "varno.service", "varno.timer"};
   options.timeoutSeconds = 60;
   bbs::ProcessResult verify = bbs::runProgram(analyze, options);
   EXPECT_EQ(verify.exitStatus, 0) << verify.out << verify.err;

@@ -1,11 +1,13 @@
-// The Debian package that `make package` builds, built here into a scratch
-// directory from the build's own CPack configuration: what it holds, the
-// version it names, and what lintian, Debian's checker, says of it.
+// The Debian package built from debian/ by dpkg-buildpackage, as `make
+// package` builds it: what the .deb holds and how it installs its units, what
+// lintian and hardening-check say of it, what systemd makes of its units, and
+// that two builds of the source in two directories are the same bytes. ctest
+// builds it twice first (tests/helpers/package_build.sh, a fixture), into
+// VARNO_PACKAGE_DIR/one and /two.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -15,10 +17,6 @@
 
 namespace {
 
-bool installed(const std::string& command) {
-  return std::system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 bbs::ProcessResult shell(const std::string& script) {
   bbs::ProcessOptions options;
   options.arguments = {"-c", script};
@@ -26,36 +24,48 @@ bbs::ProcessResult shell(const std::string& script) {
   return bbs::runProgram("/bin/sh", options);
 }
 
-// Builds the package into dir and returns its path; "" after a failure,
-// which the test has reported.
-std::string buildPackage(const bbs::TempDir& dir) {
-  bbs::ProcessResult r = shell("cpack -G DEB --config '" + std::string(VARNO_BIN_DIR) +
-                               "/CPackConfig.cmake' -B '" + dir.path() + "' >&2 && ls '" +
-                               dir.path() + "'/varno_*.deb");
-  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-  std::string package = r.out.substr(0, r.out.find('\n'));
-  return r.exitStatus == 0 ? package : "";
-}
+std::string shellWord(const std::string& path) { return "'" + path + "'"; }
 
-// Unpacks the package into dir/root, where the test reads what it installs.
-void unpack(const std::string& package, const bbs::TempDir& dir) {
-  bbs::ProcessResult r = shell("dpkg-deb -x '" + package + "' '" + (dir / "root") + "'");
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
-}
+// The files of one build of the package, or the reason there is none.
+class Package : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(VARNO_PACKAGE_DIR).empty()) {
+      GTEST_SKIP() << "a sanitizer build: the package is built and checked by the optimised "
+                      "build's tests (make test)";
+    }
+    std::string skipped = bbs::readFile(build("one") + "/SKIPPED");
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    deb_ = debIn("one");
+    ASSERT_FALSE(deb_.empty()) << "no package in " << build("one")
+                               << " (ctest builds it first: run the tests with ctest)";
+  }
 
-#define SKIP_WITHOUT(command)                                                          \
-  if (!installed(command)) GTEST_SKIP() << command " is not installed: the Debian "     \
-                                                   "package is not checked here"
+  static std::string build(const std::string& copy) { return std::string(VARNO_PACKAGE_DIR) + "/" + copy; }
 
-TEST(Package, NamesTheReleaseAndHoldsWhatDebianExpects) {
-  SKIP_WITHOUT("cpack");
-  SKIP_WITHOUT("dpkg-deb");
-  bbs::TempDir dir;
-  std::string package = buildPackage(dir);
-  ASSERT_NE(package, "");
-  auto field = [&](const std::string& name) {
-    return shell("dpkg-deb -f '" + package + "' " + name).out;
-  };
+  static std::string debIn(const std::string& copy) {
+    bbs::ProcessResult r = shell("ls " + shellWord(build(copy)) + "/varno_*_$(dpkg --print-architecture).deb");
+    return r.exitStatus == 0 ? r.out.substr(0, r.out.find('\n')) : "";
+  }
+
+  // The package's files laid out under dir/root, as dpkg would install them.
+  std::string unpack() {
+    std::string root = dir_ / "root";
+    bbs::ProcessResult r = shell("dpkg-deb -x " + shellWord(deb_) + " " + shellWord(root));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    return root;
+  }
+
+  std::string field(const std::string& name) { return shell("dpkg-deb -f " + shellWord(deb_) + " " + name).out; }
+  std::string control(const std::string& member) {
+    return shell("dpkg-deb --ctrl-tarfile " + shellWord(deb_) + " | tar -xOf - ./" + member).out;
+  }
+
+  std::string deb_;
+  bbs::TempDir dir_;
+};
+
+TEST_F(Package, NamesTheReleaseAndHoldsWhatDebianExpects) {
   EXPECT_EQ(field("Package"), "varno\n");
   EXPECT_EQ(field("Version"), std::string(kVarnoVersion) + "\n");
   EXPECT_NE(field("Depends").find("libtinfo6"), std::string::npos) << field("Depends");
@@ -64,17 +74,39 @@ TEST(Package, NamesTheReleaseAndHoldsWhatDebianExpects) {
     EXPECT_LE(line.size(), 80u) << "description line too long: " << line;
   }
 
-  unpack(package, dir);
-  std::string pages = shell("cd '" + (dir / "root") + "' && find usr/share/man -type f").out;
+  std::string root = unpack();
+  for (const char* file : {"usr/bin/varno", "usr/bin/varnocfg", "usr/bin/varnoview",
+                           "lib/systemd/system/varno.service", "lib/systemd/system/varno.timer",
+                           "etc/default/varno", "usr/share/doc/varno/guide.md.gz"}) {
+    EXPECT_TRUE(dir_.exists(std::string("root/") + file)) << file;
+  }
+  std::string pages = shell("cd " + shellWord(root) + " && find usr/share/man -type f").out;
   EXPECT_EQ(pages.find(".1\n"), std::string::npos) << "uncompressed:\n" << pages;
   EXPECT_EQ(pages.find(".5\n"), std::string::npos) << "uncompressed:\n" << pages;
   // Debian's machine-readable form, the licence under its Debian name.
-  std::string copyright = dir.read("root/usr/share/doc/varno/copyright");
+  std::string copyright = dir_.read("root/usr/share/doc/varno/copyright");
   const char* format = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n";
   EXPECT_EQ(copyright.rfind(format, 0), 0u) << copyright;
-  EXPECT_NE(copyright.find("\nFiles: *\nCopyright: "), std::string::npos) << copyright;
   EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos)
       << copyright;
+}
+
+// The units are installed as units, neither enabled nor started (the sysop
+// gives the user, the directory and the drives first), and the drive mapping
+// is a conffile, which an upgrade never overwrites silently.
+TEST_F(Package, InstallsTheUnitsDisabledAndTheSettingsAsAConffile) {
+  EXPECT_EQ(control("conffiles"), "/etc/default/varno\n");
+  std::string postinst = control("postinst");
+  // The timer is enabled again on an upgrade only where the sysop had
+  // enabled it (the state that debian-installed asks for).
+  EXPECT_NE(postinst.find("if deb-systemd-helper debian-installed 'varno.timer'; then"), std::string::npos)
+      << postinst;
+  EXPECT_EQ(postinst.find("deb-systemd-invoke start"), std::string::npos) << postinst;
+  EXPECT_EQ(postinst.find("deb-systemd-invoke restart"), std::string::npos) << postinst;
+  unpack();
+  std::string service = dir_.read("root/lib/systemd/system/varno.service");
+  EXPECT_NE(service.find("\nEnvironmentFile=-/etc/default/varno\n"), std::string::npos) << service;
+  EXPECT_NE(service.find("\nExecStart=/usr/bin/varno\n"), std::string::npos) << service;
 }
 
 struct CompressedCase {
@@ -84,13 +116,8 @@ struct CompressedCase {
 
 // gzip -9n: no file name or time in the header (bytes 3 to 7), the best
 // compression (byte 8 is 2), and the text the programs' version names.
-TEST(Package, CompressesManualPagesAndChangelogAsDebianWants) {
-  SKIP_WITHOUT("cpack");
-  SKIP_WITHOUT("dpkg-deb");
-  bbs::TempDir dir;
-  std::string package = buildPackage(dir);
-  ASSERT_NE(package, "");
-  unpack(package, dir);
+TEST_F(Package, CompressesManualPagesAndChangelogAsDebianWants) {
+  std::string root = unpack();
   const CompressedCase cases[] = {
       {"usr/share/man/man1/varno.1.gz", R"(.TH VARNO 1 "2026" "VARNO VERSION" "User Commands")"},
       {"usr/share/man/man1/varnocfg.1.gz", R"(.TH VARNOCFG 1 "2026" "VARNO VERSION" "User Commands")"},
@@ -99,84 +126,78 @@ TEST(Package, CompressesManualPagesAndChangelogAsDebianWants) {
       {"usr/share/doc/varno/changelog.gz", "varno (VERSION) unstable; urgency=medium"},
   };
   for (const CompressedCase& c : cases) {
-    std::string bytes = dir.read(std::string("root/") + c.path);
+    std::string bytes = dir_.read(std::string("root/") + c.path);
     ASSERT_GE(bytes.size(), 10u) << c.path;
     EXPECT_EQ(bytes.substr(0, 3), "\x1f\x8b\x08") << c.path << " is not gzip";
     EXPECT_EQ(bytes.substr(3, 5), std::string(5, '\0')) << c.path << " keeps a name or a time";
     EXPECT_EQ(bytes[8], 2) << c.path << " is not compressed with -9";
     std::string expected = c.firstLine;
     expected.replace(expected.find("VERSION"), 7, kVarnoVersion);
-    bbs::ProcessResult text = shell("gzip -dc '" + (dir / "root") + "/" + c.path + "' | head -n 1");
+    bbs::ProcessResult text = shell("gzip -dc " + shellWord(root + "/" + c.path) + " | head -n 1");
     EXPECT_EQ(text.out, expected + "\n") << c.path;
   }
 }
 
-// Also its informational tags: none about hardening or sections that a
-// stripped program should not keep.
-TEST(Package, LintianFindsNoErrorOrWarning) {
-  SKIP_WITHOUT("cpack");
-  SKIP_WITHOUT("dpkg-deb");
-  SKIP_WITHOUT("lintian");
-  bbs::TempDir dir;
-  std::string package = buildPackage(dir);
-  ASSERT_NE(package, "");
-  bbs::ProcessResult r = shell("lintian -I --pedantic --fail-on error,warning --tag-display-limit 0 '" +
-                               package + "'");
+// The source package and the binary one, through the .changes, with the
+// informational and pedantic tags shown: none is an error or a warning.
+TEST_F(Package, LintianFindsNoErrorOrWarning) {
+  if (bbs::onPath("lintian").empty()) GTEST_SKIP() << "lintian is not installed: the package is not checked by it";
+  bbs::ProcessResult r = shell("lintian -I --pedantic --fail-on error,warning --tag-display-limit 0 " +
+                               build("one") + "/varno_*_$(dpkg --print-architecture).changes");
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("W: "), std::string::npos) << r.out;
-  if (!VARNO_HARDENED) return;  // a sanitizer's or a Debug build
-  EXPECT_EQ(r.out.find(": hardening-"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("binary-has-unneeded-section"), std::string::npos) << r.out;
 }
 
-// Debian's checker of the programs' hardening. It is not asked for
-// control-flow protection, which Debian 12's flags and C start-up files do
-// not give, nor for *_chk calls, of which the programs have none to make
-// (packaging/lintian-overrides).
-TEST(Package, ProgramsAreHardenedAsDebianBuildsThem) {
-  SKIP_WITHOUT("cpack");
-  SKIP_WITHOUT("dpkg-deb");
-  SKIP_WITHOUT("hardening-check");
-  if (!VARNO_HARDENED) GTEST_SKIP() << "this build (sanitizers, fuzzing or Debug) is not hardened";
-  bbs::TempDir dir;
-  std::string package = buildPackage(dir);
-  ASSERT_NE(package, "");
-  unpack(package, dir);
-  std::string bin = dir / "root/usr/bin/";
-  bbs::ProcessResult r = shell("hardening-check --nocfprotection --nofortify '" + bin + "varno' '" +
-                               bin + "varnocfg' '" + bin + "varnoview'");
-  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-  for (const char* check : {"Stack protected: yes", "Read-only relocations: yes",
-                            "Immediate binding: yes", "Position Independent Executable: yes"}) {
-    size_t count = 0;
-    for (size_t at = r.out.find(check); at != std::string::npos; at = r.out.find(check, at + 1)) ++count;
-    EXPECT_EQ(count, 3u) << check << "\n" << r.out;
+// Debian's checker of the programs' hardening, which prints only what fails.
+// It is not asked for control-flow protection: the programs are built with
+// it, but Debian 12's C start-up files do not carry it.
+TEST_F(Package, ProgramsAreHardenedAsDebianBuildsThem) {
+  if (bbs::onPath("hardening-check").empty()) {
+    GTEST_SKIP() << "hardening-check is not installed (devscripts): the hardening is not checked";
   }
+  std::string bin = unpack() + "/usr/bin/";
+  bbs::ProcessResult r = shell("hardening-check --quiet --nocfprotection " + shellWord(bin + "varno") + " " +
+                               shellWord(bin + "varnocfg") + " " + shellWord(bin + "varnoview"));
+  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
-// Two builds of one tree, in two directories and a few seconds apart, are
-// the same bytes: every time in the package is the newest release's date.
-TEST(Package, IsTheSameBytesOnEveryBuild) {
-  SKIP_WITHOUT("cpack");
-  SKIP_WITHOUT("dpkg-deb");
-  bbs::TempDir first, second;
-  std::string one = buildPackage(first);
-  ASSERT_NE(one, "");
-  sleep(2);  // the archives' times are in seconds
-  std::string two = buildPackage(second);
-  ASSERT_NE(two, "");
-  std::string bytes = bbs::readFile(one);
+// systemd-analyze reads the units in the package's root, the program at its
+// installed place and this machine's own units beside them (the targets the
+// timer and the service name).
+TEST_F(Package, SystemdTakesTheUnitsAsInstalled) {
+  std::string analyze = bbs::onPath("systemd-analyze");
+  if (analyze.empty()) GTEST_SKIP() << "systemd-analyze is not on PATH: the units are not checked";
+  if (access("/usr/lib/systemd/system/timers.target", R_OK) != 0) {
+    GTEST_SKIP() << "this machine has no systemd units to verify the package's against";
+  }
+  std::string root = unpack();
+  bbs::ProcessResult copy = shell("mkdir -p " + shellWord(root + "/usr/lib/systemd") +
+                                  " && cp -a /usr/lib/systemd/system " + shellWord(root + "/usr/lib/systemd/"));
+  ASSERT_EQ(copy.exitStatus, 0) << copy.err;
+  bbs::ProcessOptions options;
+  options.arguments = {"verify", "--man=no", "--root=" + root, "varno.service", "varno.timer"};
+  options.timeoutSeconds = 60;
+  bbs::ProcessResult verify = bbs::runProgram(analyze, options);
+  EXPECT_EQ(verify.exitStatus, 0) << verify.out << verify.err;
+  EXPECT_EQ(verify.err, "");
+}
+
+// Two builds of one source, in two directories, are the same bytes: every
+// time in the package is the date of debian/changelog's newest entry, and the
+// build's directory is no part of the programs.
+TEST_F(Package, IsTheSameBytesFromTwoDirectories) {
+  std::string two = debIn("two");
+  ASSERT_FALSE(two.empty()) << "no package in " << build("two");
+  std::string bytes = bbs::readFile(deb_);
   ASSERT_FALSE(bytes.empty());
-  EXPECT_TRUE(bytes == bbs::readFile(two)) << "the two packages differ: cmp '" << one << "' '" << two << "'";
-  // The date of "## [VERSION] - YYYY-MM-DD", the first release below
-  // Unreleased, unless the builder gives its own time.
-  if (std::getenv("SOURCE_DATE_EPOCH")) return;
+  EXPECT_TRUE(bytes == bbs::readFile(two)) << "the two packages differ: diffoscope " << deb_ << " " << two;
   std::string changelog = bbs::readFile(std::string(VARNO_SOURCE_DIR) + "/CHANGELOG.md");
   size_t release = changelog.find("\n## [" + std::string(kVarnoVersion) + "] - ");
   ASSERT_NE(release, std::string::npos) << "CHANGELOG.md names no release " << kVarnoVersion;
   std::string day = changelog.substr(changelog.find("] - ", release) + 4, 10);
-  bbs::ProcessResult listing = shell("TZ=UTC dpkg-deb -c '" + one + "'");
+  bbs::ProcessResult listing = shell("TZ=UTC dpkg-deb -c " + shellWord(deb_));
   EXPECT_NE(listing.out.find(" " + day + " 00:00 ./usr/bin/varno\n"), std::string::npos)
       << day << "\n" << listing.out;
 }

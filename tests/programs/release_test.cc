@@ -1,5 +1,6 @@
 // One version for the release: the newest released section of CHANGELOG.md
-// names the version each installed program prints with --version.
+// names the version each installed program prints with --version, and
+// debian/changelog and debian/copyright say what CHANGELOG.md and LICENSE say.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -53,6 +54,36 @@ TEST(Release, ChangelogsNewestVersionIsTheOneTheProgramsPrint) {
     EXPECT_EQ(r.exitStatus, 0) << program;
     std::string firstLine = r.out.substr(0, r.out.find('\n'));
     EXPECT_EQ(firstLine, std::string(program) + " " + versions.front()) << program;
+  }
+}
+
+struct WrittenCase {
+  const char* committed;  // in the source tree
+  const char* command;    // writes it anew to $OUT, run in the source tree
+};
+
+// debian/changelog and debian/copyright are kept in the tree, where
+// dpkg-buildpackage reads them, and must be what their generators write from
+// CHANGELOG.md and LICENSE (make debian-files writes them again).
+TEST(Release, DebianFilesAreWrittenFromTheChangelogAndTheLicence) {
+  const WrittenCase cases[] = {
+      {"debian/changelog",
+       "maintainer=$(sed -n 's/^Maintainer: //p' debian/control) && "
+       "awk -v out=\"$OUT\" -v maintainer=\"$maintainer\" -f packaging/changelog.awk CHANGELOG.md"},
+      {"debian/copyright", "cmake -DLICENSE=LICENSE -DTARGET=\"$OUT\" -P packaging/copyright.cmake"},
+  };
+  for (const WrittenCase& c : cases) {
+    bbs::TempDir dir;
+    bbs::ProcessOptions options;
+    options.arguments = {"-c", std::string("cd \"$1\" && ") + c.command, "sh", VARNO_SOURCE_DIR};
+    options.environment = {{"OUT", dir / "written"}};
+    options.timeoutSeconds = 60;
+    bbs::ProcessResult r = bbs::runProgram("/bin/sh", options);
+    ASSERT_EQ(r.exitStatus, 0) << c.committed << ": " << r.out << r.err;
+    std::string written = dir.read("written");
+    EXPECT_FALSE(written.empty()) << c.committed;
+    EXPECT_TRUE(written == bbs::readFile(std::string(VARNO_SOURCE_DIR) + "/" + c.committed))
+        << c.committed << " is not what its generator writes; run make debian-files";
   }
 }
 
