@@ -62,7 +62,12 @@ check_bench() {
   command -v perf >/dev/null || want linux-perf
 }
 
+have_package() { dpkg-query -W -f '${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
+
 check_package() {
+  # dpkg-buildpackage asks for Debian's build-essential itself, beside the
+  # build-dependencies of debian/control.
+  have_package build-essential || need build-essential
   have_header gtest/gtest.h || need libgtest-dev
   have_header gmock/gmock.h || need libgmock-dev
   command -v groff >/dev/null || need groff-base
