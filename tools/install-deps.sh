@@ -9,7 +9,7 @@
 #
 # build: a C++ compiler, CMake, the terminfo headers and library.
 # test: build's, GoogleTest and GoogleMock, tmux, groff; and, when they can be had,
-#       Chromium (the web page's test), debhelper, lintian and devscripts
+#       Chromium (the web page's test), debhelper, build-essential, lintian and devscripts
 #       (the package's tests) and systemd (its units' test), whose tests
 #       say why they are skipped where these are missing.
 # fuzz: build's, clang with its libFuzzer runtime.
@@ -25,6 +25,7 @@ wanted=()    # these only let more tests run
 
 have_header() { [ -e "/usr/include/$1" ]; }
 have_library() { compgen -G "/usr/lib/*/$1" >/dev/null || compgen -G "/usr/lib/$1" >/dev/null; }
+have_package() { dpkg-query -W -f '${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
 need() { needed+=("$1"); }
 want() { wanted+=("$1"); }
 
@@ -43,6 +44,7 @@ check_test() {
   command -v chromium >/dev/null || want chromium
   [ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || want fonts-dejavu-core
   command -v dh >/dev/null || want debhelper
+  have_package build-essential || want build-essential
   command -v lintian >/dev/null || want lintian
   command -v hardening-check >/dev/null || want devscripts
   command -v systemd-analyze >/dev/null || want systemd
@@ -61,8 +63,6 @@ check_bench() {
   command -v strace >/dev/null || want strace
   command -v perf >/dev/null || want linux-perf
 }
-
-have_package() { dpkg-query -W -f '${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
 
 check_package() {
   # dpkg-buildpackage asks for Debian's build-essential itself, beside the
