@@ -9,9 +9,9 @@
 #
 # build: a C++ compiler, CMake, the terminfo headers and library.
 # test: build's, GoogleTest and GoogleMock, tmux, groff; and, when they can be had,
-#       Chromium (the web page's test), debhelper, build-essential, lintian and devscripts
-#       (the package's tests) and systemd (its units' test), whose tests
-#       say why they are skipped where these are missing.
+#       Chromium (the web page's test), debhelper, build-essential, lintian
+#       and devscripts (the package's tests) and systemd (the units' tests),
+#       whose tests say why they are skipped where these are missing.
 # fuzz: build's, clang with its libFuzzer runtime.
 # bench: build's, Google Benchmark; strace (the system calls per listing)
 #        and perf (the profiles of docs/performance.md), wanted.
