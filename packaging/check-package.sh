@@ -18,6 +18,13 @@ for tool in lintian hardening-check; do
   command -v "$tool" >/dev/null || { echo "check-package: $tool is not installed" >&2; exit 1; }
 done
 
+# Every scratch file in OUT: lintian leaves some of its own temporary files
+# behind, and they go with this directory.
+export TMPDIR=$out/check-tmp
+rm -rf "$TMPDIR"
+mkdir "$TMPDIR"
+trap 'rm -rf "$TMPDIR"' EXIT
+
 # lintian warns about running as root on standard error; the findings go to
 # standard output, one line each.
 lintian -I --pedantic --fail-on error,warning --tag-display-limit 0 "${changes[0]}" \
@@ -25,7 +32,6 @@ lintian -I --pedantic --fail-on error,warning --tag-display-limit 0 "${changes[0
 echo "check-package: lintian -I --pedantic found no error or warning in ${changes[0]##*/}"
 
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "${debs[0]}" "$unpacked"
 # Control-flow protection is left out: the programs are built with
 # -fcf-protection, but Debian 12's C start-up files do not carry it, so no

@@ -142,7 +142,9 @@ TEST_F(Package, CompressesManualPagesAndChangelogAsDebianWants) {
 // informational and pedantic tags shown: none is an error or a warning.
 TEST_F(Package, LintianFindsNoErrorOrWarning) {
   if (bbs::onPath("lintian").empty()) GTEST_SKIP() << "lintian is not installed: the package is not checked by it";
-  bbs::ProcessResult r = shell("lintian -I --pedantic --fail-on error,warning --tag-display-limit 0 " +
+  // lintian leaves some of its temporary files behind: in the test's own
+  // directory, they go with it.
+  bbs::ProcessResult r = shell("TMPDIR=" + shellWord(dir_.path()) + " lintian -I --pedantic --fail-on error,warning --tag-display-limit 0 " +
                                build("one") + "/varno_*_$(dpkg --print-architecture).changes");
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
