@@ -25,4 +25,4 @@ if ! DEB_BUILD_OPTIONS="nocheck parallel=3" bash "$source/packaging/build-packag
   echo "package_build: dpkg-buildpackage failed (log: $log)"
   exit 1
 fi
-echo "package_build: built $(cd "$out" && ls ./*.deb)"
+echo "package_build: built $(cd "$out" && ls varno_*.deb)"
