@@ -10,7 +10,6 @@
 
 #include "board/config_store.h"
 #include "platform/directory.h"
-#include "platform/exit_statuses.h"
 #include "platform/host_names.h"
 #include "platform/path_walk.h"
 #include "platform/record_file.h"
@@ -123,10 +122,11 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
 }
 
 // A listing that ends the run for what it is (missing, cut, refused), not
-// for a signal: the warning after the error line names its area and the
-// way out.
+// for a signal or the run's own limits: the warning after the error line
+// names its area and the way out.
 Status endedAt(const AreaRecord& area, const Status& status, Warnings& warnings) {
-  if (status.code < kSignalStatus) {
+  int code = status.code;
+  if (code == kFileNotFound || code == kPathNotFound || code == kAccessDenied || code == kDiskReadError) {
     std::string listName(area.listName.view());
     warnings.failedArea = FailedArea{std::string(area.areaName.view()), listName, listName + kListingExtension,
                                      status.code == kAccessDenied && !status.notAFile};
@@ -163,7 +163,9 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     }
     if (step.kind == AreasAhead::Step::kFailure) return step.failure;
     if (step.kind == AreasAhead::Step::kEnd) break;
-    if (!(status = ahead.openListing(step, &listing, &listingPath)).ok()) return endedAt(step.area, status, warnings);
+    if (!(status = ahead.openListing(step, &listing, &listingPath)).ok()) {
+      return endedAt(step.area, status, warnings);
+    }
     progress.showScanning(step.area.listName);
     progress.advanceProgress();
     if (!(status = offerListing(*listing, step.area, table, pendingSignal)).ok()) {
