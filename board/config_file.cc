@@ -117,13 +117,16 @@ ConfigSettings ConfigReader::readConfigSettings() {
   readLineInto(&settings.dataPath);
   readLineInto(&settings.bulletinPath);
   while (!atEnd() && isBlank(piece_.front())) {
+    if (piece_.front() == '\r') ++settings.numberLine;
     noteLineEnds(piece_.substr(0, 1));
     piece_.remove_prefix(1);
   }
   if (atEnd()) return settings;  // no number at all: 0, well-formed
   NumberText number;
-  while (!atEnd() && !isBlank(piece_.front())) {
+  for (size_t length = 0; !atEnd() && !isBlank(piece_.front()); ++length) {
     number.add(piece_.front());
+    if (length < kNumberTextShown) settings.numberText.push_back(piece_.front());
+    if (length == kNumberTextShown) settings.numberText += "...";
     noteLineEnds(piece_.substr(0, 1));
     piece_.remove_prefix(1);
   }

@@ -16,6 +16,8 @@
 
 constexpr const char* kConfigFileName = "VARNO.CFG";
 constexpr int kMaxSelectedNames = 1024;
+// The bulletin's name, which follows the bulletin path as it stands.
+constexpr const char* kBulletinFileName = "VARNO.ASC";
 
 // The number of line 3, and of N typed in the configuration program: an
 // optional "+" or "-" and decimal digits, nothing else. Values beyond 16
@@ -27,7 +29,14 @@ struct ConfigSettings {
   PathString bulletinPath;
   int16_t topCount = 0;           // saturated to -32768..32767
   bool numberWellFormed = true;
+  // The number as written, for the lines that name it: its first
+  // kNumberTextShown characters, "..." after them when there are more; and
+  // the line it stands on (3, or later after blank lines).
+  std::string numberText;
+  int numberLine = 3;
 };
+
+constexpr size_t kNumberTextShown = 24;
 
 // What one reading of VARNO.CFG gives (readConfigFile, board/config_store.h).
 // Only what the programs use is kept, so a file of any size, or one that

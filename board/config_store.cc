@@ -1,5 +1,6 @@
 #include "board/config_store.h"
 
+#include "board/warnings.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
 
@@ -47,9 +48,12 @@ ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const Con
   file.lfOnlyLine = reader.lfOnlyLine();
   file.readWhole = !stream.readFailed();
   file.status = stream.close();
-  // A malformed number on line 3 ends a run, naming the file as it was opened.
+  // A malformed number on line 3 ends a run, naming the file as it was
+  // opened, the line and what stands there.
   if (file.status.ok() && !file.settings.numberWellFormed) {
     file.status = Status::error(kInvalidNumericFormat, dosPath, stream.hostPath());
+    file.status.cause = "line " + std::to_string(file.settings.numberLine) + " is \"" +
+                        lineText(file.settings.numberText) + "\", not a number";
   }
   return file;
 }

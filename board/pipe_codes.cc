@@ -62,3 +62,12 @@ int visibleWidth(std::string_view text) {
   }
   return width;
 }
+
+std::string withoutPipeCodes(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|') i += 2;
+    else shown.push_back(text[i]);
+  }
+  return shown;
+}

@@ -4,6 +4,7 @@
 #define VARNO_BOARD_PIPE_CODES_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class Screen;
@@ -22,5 +23,9 @@ void writePiped(Screen& screen, std::string_view text);
 // The columns writePiped takes: the length minus 3 for every code, a code
 // cut short by the end of the text included.
 int visibleWidth(std::string_view text);
+
+// The text as writePiped shows it, without its colours: every code taken
+// out, one cut short by the end of the text too.
+std::string withoutPipeCodes(std::string_view text);
 
 #endif

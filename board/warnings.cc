@@ -1,6 +1,9 @@
 #include "board/warnings.h"
 
 #include "board/config_file.h"
+#include "board/pipe_codes.h"
+#include "console/cp437.h"
+#include "platform/path_walk.h"
 
 namespace {
 
@@ -23,9 +26,42 @@ std::string noAreaSelected() {
   return std::string(kConfigFileName) + " selects no area, so the bulletin lists no file (select areas with D in varnocfg)";
 }
 
-std::string rowless(int topCount) {
-  return "N is " + std::to_string(topCount) + " on line 3 of " + kConfigFileName +
-         ", so the bulletin lists no file (set C in varnocfg to 1 to 99)";
+std::string numberOn(const WrittenNumber& number) {
+  std::string text = number.text.empty() ? "0" : lineText(number.text);
+  return "N is " + text + " on line " + std::to_string(number.line) + " of " + kConfigFileName;
+}
+
+std::string rowless(const WrittenNumber& number) {
+  return numberOn(number) + ", so the bulletin lists no file (set C in varnocfg to 1 to 99)";
+}
+
+std::string capped(const WrittenNumber& number) {
+  return numberOn(number) + ", so the bulletin lists 99 rows, its most (set C in varnocfg to 1 to 99)";
+}
+
+// "the bulletin path C:\RG\TEST on line 2 of VARNO.CFG does not end in \",
+// then what the program makes of it: the file, as a DOS and a host path.
+std::string runOn(std::string_view what, const RunOnPath& path, std::string_view makes) {
+  std::string file = path.file;
+  if (!path.hostFile.empty()) file += " (" + absoluteHostPath(path.hostFile) + ")";
+  return "the " + std::string(what) + " path " + path.path + " on line " + std::to_string(path.line) + " of " +
+         kConfigFileName + " does not end in \\, so " + std::string(makes) + " " + file;
+}
+
+std::string runOnBulletin(const RunOnPath& path) {
+  return runOn("bulletin", path, "the bulletin is written as") +
+         "; end the path with \\ (B in varnocfg) to write it in " + path.path + "\\";
+}
+
+std::string runOnData(const RunOnPath& path) {
+  return runOn("data", path, "D looks for") + "; end the path with \\ (A in varnocfg; varno adds the \\ itself)";
+}
+
+std::string wayOut(const FailedArea& area) {
+  std::string name = lineText(withoutPipeCodes(area.areaName));
+  return "the run ended at area \"" + name + "\" (listName " + area.listName +
+         "): select the area off with D in varnocfg, or " +
+         (area.refused ? "let this user read its listing " : "restore its listing ") + area.listing;
 }
 
 // The names as they were read; a control byte among them is named, so the
@@ -45,20 +81,43 @@ std::string lfOnly(int line) {
 
 }  // namespace
 
+std::optional<RunOnPath> runOnPath(std::string_view path, int line, std::string_view fileName) {
+  if (path.empty() || path.ends_with('\\') || path.ends_with('/') || path.ends_with(':')) return std::nullopt;
+  RunOnPath runOn{std::string(path), line, std::string(path) + std::string(fileName), ""};
+  mapDosPath(runOn.file, &runOn.hostFile);
+  return runOn;
+}
+
+std::string lineText(std::string_view cp437) {
+  std::string shown;
+  for (char c : cp437) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte > 127) shown += cp437ToUtf8(byte);
+    else shown.push_back(c);
+  }
+  return shown;
+}
+
 std::vector<std::string> endingLines(std::string_view program, const Warnings& found,
                                      const std::optional<Status>& error) {
   std::vector<std::string> texts;
   if (found.configMissingIn) texts.push_back(configMissing(*found.configMissingIn, found.configUnopenedBecause));
   if (found.namesLeftOut > 0) texts.push_back(namesLeftOut(found.namesLeftOut, found.namesLeftOutOf));
-  // An LF among the three settings' lines ran them into one: the names and
-  // N were not read as written, and the line-end warning says why.
+  // An LF among the three settings' lines ran them into one: the paths,
+  // the names and N were not read as written, and the line-end warning says
+  // why.
   bool settingsRunTogether = found.lfOnlyLine >= 1 && found.lfOnlyLine <= 3;
   if (found.noAreaSelected && !settingsRunTogether) texts.push_back(noAreaSelected());
   if (found.rowlessTopCount && !settingsRunTogether) texts.push_back(rowless(*found.rowlessTopCount));
+  if (found.cappedTopCount && !settingsRunTogether) texts.push_back(capped(*found.cappedTopCount));
+  if (found.runOnDataPath && !settingsRunTogether) texts.push_back(runOnData(*found.runOnDataPath));
+  if (found.runOnBulletinPath && !settingsRunTogether) texts.push_back(runOnBulletin(*found.runOnBulletinPath));
   if (!found.unmatchedNames.empty()) texts.push_back(unmatched(found.unmatchedNames));
   std::vector<std::string> lines;
-  for (const std::string& text : texts) lines.push_back(std::string(program) + ": warning: " + text);
+  std::string warning = std::string(program) + ": warning: ";
+  for (const std::string& text : texts) lines.push_back(warning + withControlBytesNamed(text));
   if (error) lines.push_back(error->message(program));
-  if (found.lfOnlyLine > 0) lines.push_back(std::string(program) + ": warning: " + lfOnly(found.lfOnlyLine));
+  if (found.failedArea) lines.push_back(warning + withControlBytesNamed(wayOut(*found.failedArea)));
+  if (found.lfOnlyLine > 0) lines.push_back(warning + lfOnly(found.lfOnlyLine));
   return lines;
 }

@@ -16,6 +16,32 @@
 
 #include "platform/status.h"
 
+// N as line 3 of VARNO.CFG writes it (ConfigSettings::numberText), for the
+// warnings that name it: as written, not as the run holds it.
+struct WrittenNumber {
+  std::string text;
+  int line = 3;
+};
+
+// A path of VARNO.CFG that does not end in "\", so the name of the file a
+// program makes of it runs on from the path's last name: the path, its
+// line, and that file as a DOS path and as the host path it maps to.
+struct RunOnPath {
+  std::string path;
+  int line = 0;
+  std::string file;
+  std::string hostFile;
+};
+
+// The area whose listing ended the run (missing, cut, refused), as
+// FBASES.DAT names it, and its listing file's name.
+struct FailedArea {
+  std::string areaName;  // CP437, with its pipe codes
+  std::string listName;
+  std::string listing;
+  bool refused = false;  // refused (5) for its rights, not for being no file
+};
+
 struct Warnings {
   // VARNO.CFG could not be opened: the host directory it was looked for in,
   // and why, when it is there ("access refused", "not a regular file", or
@@ -29,13 +55,35 @@ struct Warnings {
   // VARNO.CFG names no area to scan, so the bulletin lists no file.
   bool noAreaSelected = false;
   // N of VARNO.CFG when it is 0 or below: the bulletin has no rows.
-  std::optional<int> rowlessTopCount;
+  std::optional<WrittenNumber> rowlessTopCount;
+  // N of VARNO.CFG when it is above 99: the bulletin has 99 rows.
+  std::optional<WrittenNumber> cappedTopCount;
+  // The bulletin path without its "\": the bulletin is written beside the
+  // directory it names (both programs).
+  std::optional<RunOnPath> runOnBulletinPath;
+  // The data path without its "\": the generator adds the separator, but
+  // the configuration program's D looks for FBASES.DAT beside the
+  // directory (the configuration program only).
+  std::optional<RunOnPath> runOnDataPath;
   // Selected names that no area of FBASES.DAT has, after a complete scan.
   std::vector<std::string> unmatchedNames;
   // The first line of VARNO.CFG that holds an LF without a CR before it;
   // 0 when there is none.
   int lfOnlyLine = 0;
+  // What the sysop can do about the area whose listing ended the run; the
+  // line follows the error line.
+  std::optional<FailedArea> failedArea;
 };
+
+// The warning for a path of VARNO.CFG on line that does not end in "\" (or
+// a drive's colon), with the file that fileName after it makes, mapped to
+// its host path; nothing for an empty path or one that ends so.
+std::optional<RunOnPath> runOnPath(std::string_view path, int line, std::string_view fileName);
+
+// CP437 text of the board's files as a line shows it: each byte above 127
+// as its character in UTF-8; the control bytes stay, for the line's own
+// naming of them (withControlBytesNamed).
+std::string lineText(std::string_view cp437);
 
 // The configuration program's S says so on the screen before it saves a
 // VARNO.CFG that selects no area (noAreaSelected, for the menu's rows).

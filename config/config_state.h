@@ -4,6 +4,8 @@
 #define VARNO_CONFIG_CONFIG_STATE_H
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "board/counted.h"
 #include "config/area_list.h"
@@ -14,6 +16,9 @@ struct ConfigState {
   int16_t topCount = 0;  // held at 99 or below by the number entry
   AreaList areaList;
   int lfOnlyLine = 0;    // of VARNO.CFG as read at start-up (ConfigFile)
+  // The two paths as VARNO.CFG holds them: as read at start-up, then as S
+  // wrote them; unset while there is no such file.
+  std::optional<std::pair<PathString, PathString>> pathsInFile;
 };
 
 #endif

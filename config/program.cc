@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/config_store.h"
+#include "board/records.h"
 #include "config/area_selection.h"
 #include "config/config_state.h"
 #include "config/entry.h"
@@ -27,6 +28,7 @@ std::optional<Status> readStartSettings(ConfigState* state) {
   state->dataPath = settings.dataPath;
   state->bulletinPath = settings.bulletinPath;
   state->topCount = settings.topCount;
+  state->pathsInFile = {settings.dataPath, settings.bulletinPath};
   return std::nullopt;
 }
 
@@ -40,7 +42,7 @@ Outcome carryOut(Console& console, int command, ConfigState* state) {
   }
 }
 
-ConfigResult save(Console& console, const ConfigState& state) {
+ConfigResult save(Console& console, ConfigState& state) {
   Screen& screen = console.screen();
   screen.setForeground(10);
   clearMessageRows(screen);
@@ -58,7 +60,10 @@ ConfigResult save(Console& console, const ConfigState& state) {
   // not leave the operator looking at the menu.
   console.flush();
   Status status = saveConfig(state);
-  if (status.ok()) return ConfigResult{0, std::nullopt, state.areaList.loadedInThisRun};
+  if (status.ok()) {
+    state.pathsInFile = {state.dataPath, state.bulletinPath};
+    return ConfigResult{0, std::nullopt, state.areaList.loadedInThisRun};
+  }
   screen.setForeground(12);
   screen.moveTo(1, kHintRow);
   if (noArea) screen.clearToEndOfLine();  // the notice gives way to the failure
@@ -112,6 +117,13 @@ ConfigResult runConfigProgram(Console& console) {
   warnings.namesLeftOut = state.areaList.namesLeftOut;
   warnings.namesLeftOutOf = result.savedTheList ? "the area list and the saved VARNO.CFG" : "the area list";
   warnings.lfOnlyLine = state.lfOnlyLine;
+  // The paths VARNO.CFG holds as the program ends: the data path as D
+  // probes it, the bulletin path as the generator writes to it.
+  if (state.pathsInFile) {
+    const auto& [dataPath, bulletinPath] = *state.pathsInFile;
+    warnings.runOnDataPath = runOnPath(dataPath.view(), 1, kAreaFileName);
+    warnings.runOnBulletinPath = runOnPath(bulletinPath.view(), 2, kBulletinFileName);
+  }
   return result;
 }
 

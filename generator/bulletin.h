@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "board/config_file.h"
 #include "platform/status.h"
 #include "generator/top_table.h"
 
-constexpr const char* kBulletinFileName = "VARNO.ASC";
 
 // The frame's four columns, in the cells of their fields: the area name,
 // the file name (a DOS name, 8.3 as stored), the count's digits and the bar.

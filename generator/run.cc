@@ -121,6 +121,19 @@ Status offerListing(RecordFile& listing, const AreaRecord& area, TopTable& table
   return listing.close();
 }
 
+// A listing that ends the run for what it is (missing, cut, refused), not
+// for a signal or the run's own limits: the warning after the error line
+// names its area and the way out.
+Status endedAt(const AreaRecord& area, const Status& status, Warnings& warnings) {
+  int code = status.code;
+  if (code == kFileNotFound || code == kPathNotFound || code == kAccessDenied || code == kDiskReadError) {
+    std::string listName(area.listName.view());
+    warnings.failedArea = FailedArea{std::string(area.areaName.view()), listName, listName + kListingExtension,
+                                     status.code == kAccessDenied && !status.notAFile};
+  }
+  return status;
+}
+
 // Reads FBASES.DAT and scans, in its record order, every area whose listName
 // is selected. The data
 // directory is walked once, with FBASES.DAT; every listing is then opened
@@ -150,10 +163,14 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     }
     if (step.kind == AreasAhead::Step::kFailure) return step.failure;
     if (step.kind == AreasAhead::Step::kEnd) break;
-    if (!(status = ahead.openListing(step, &listing, &listingPath)).ok()) return status;
+    if (!(status = ahead.openListing(step, &listing, &listingPath)).ok()) {
+      return endedAt(step.area, status, warnings);
+    }
     progress.showScanning(step.area.listName);
     progress.advanceProgress();
-    if (!(status = offerListing(*listing, step.area, table, pendingSignal)).ok()) return status;
+    if (!(status = offerListing(*listing, step.area, table, pendingSignal)).ok()) {
+      return endedAt(step.area, status, warnings);
+    }
     ahead.listingRead(listing->cameFromDevice());
   }
   warnings.unmatchedNames = unmatchedNames(config, matchedNames);
@@ -168,10 +185,13 @@ std::string unopenedBecause(const Status& status) {
   return dosErrorMeaning(status.code);
 }
 
-// What leaves the bulletin without a row whatever the areas hold.
-void noteEmptyBulletin(const Config& config, Warnings& warnings) {
+// What leaves the bulletin without a row whatever the areas hold, and an N
+// that the table's 99 rows hold back; N as it is written.
+void noteRows(const Config& config, const ConfigSettings& settings, Warnings& warnings) {
   warnings.noAreaSelected = config.selectedNames.empty();
-  if (config.topCount <= 0) warnings.rowlessTopCount = config.topCount;
+  WrittenNumber written{settings.numberText, settings.numberLine};
+  if (config.topCount <= 0) warnings.rowlessTopCount = written;
+  if (settings.topCount > kTopRows) warnings.cappedTopCount = written;
 }
 
 }  // namespace
@@ -198,7 +218,8 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   Config config = configFrom(file);
   warnings.namesLeftOut = config.namesLeftOut;
   warnings.namesLeftOutOf = "the run";
-  noteEmptyBulletin(config, warnings);
+  noteRows(config, file.settings, warnings);
+  warnings.runOnBulletinPath = runOnPath(config.bulletinPath.view(), 2, kBulletinFileName);
 
   ProgressScreen progress(console);
   progress.drawProgressFrame();

@@ -1,5 +1,7 @@
 #include "platform/directory.h"
 
+#include <utility>
+
 #include "platform/path_walk.h"
 
 Status Directory::openHolding(std::string_view dosPath, std::string* name) {
@@ -7,7 +9,7 @@ Status Directory::openHolding(std::string_view dosPath, std::string* name) {
   checksLinks_ = walk.checksLinks();
   Place place;
   Status status = walk.walkDosPath(&place);
-  if (!status.ok()) return status;
+  if (!status.ok()) return std::move(status).during(Operation::reading);
   // The one name that is no file of the directory.
   if (place.nullDevice) return walk.error(kFileNotFound, place.hostPath);
   handle_ = std::move(place.directory);

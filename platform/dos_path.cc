@@ -46,3 +46,23 @@ bool parseDosPath(std::string_view dosPath, DosPath* path) {
   path->names = namesIn(rest, "\\/");
   return known;
 }
+
+std::string dosFormOf(std::string_view hostPath) {
+  if (!hostPath.starts_with('/')) return "";
+  std::string form;
+  size_t deepest = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string directory;
+    if (!driveDirectory(letter, &directory) || !directory.starts_with('/')) continue;
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    size_t length = directory == "/" ? 0 : directory.size();
+    bool holds = hostPath.substr(0, length) == std::string_view(directory).substr(0, length) &&
+                 (hostPath.size() == length || hostPath[length] == '/');
+    if (!holds || (!form.empty() && length <= deepest)) continue;
+    deepest = length;
+    form = std::string(1, letter) + ":";
+    for (std::string_view name : namesIn(hostPath.substr(length))) form += "\\" + std::string(name);
+    if (form.size() == 2) form += "\\";
+  }
+  return form;
+}

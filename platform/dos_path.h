@@ -40,4 +40,10 @@ struct DosPath {
 // Takes dosPath apart; false for a drive that does not exist.
 bool parseDosPath(std::string_view dosPath, DosPath* path);
 
+// The DOS path of an absolute host path, on the drive whose directory holds
+// it (the deepest such directory): C:\RG\MISC\VARNO.ASC for
+// /srv/bbs/RG/MISC/VARNO.ASC with VARNO_DRIVE_C=/srv/bbs; "" when no drive
+// holds it.
+std::string dosFormOf(std::string_view hostPath);
+
 #endif

@@ -48,7 +48,7 @@ Status ReplacementFile::openNewFile() {
       files.tryLock(fd_);  // while it lives, no other run takes it for litter
       return Status::success();
     }
-    if (!noUnnamedFiles(err)) return error(dosErrorFromErrno(err, true));
+    if (!noUnnamedFiles(err)) return error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
   }
   return openNamedFile(0);
 }
@@ -59,7 +59,7 @@ Status ReplacementFile::openNamedFile(int attempt) {
   std::string name = temporaryName(target_.name);
   int err = fileSystem().openAt(target_.directory.handle(), name, OpenFor::newNamed, false, &fd_);
   if (err == EEXIST && attempt + 1 < kNameAttempts) return openNamedFile(attempt + 1);
-  if (err != 0) return error(dosErrorFromErrno(err, true));
+  if (err != 0) return error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
   tempName_ = name;
   fileSystem().tryLock(fd_);
   return Status::success();
@@ -149,9 +149,9 @@ Status ReplacementFile::nameNewFile() {
       unnamed_ = false;
       return Status::success();
     }
-    if (err != EEXIST) return error(dosErrorFromErrno(err, true));
+    if (err != EEXIST) return error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
   }
-  return error(kAccessDenied);
+  return error(kAccessDenied, Operation::makingNewFileIn);
 }
 
 // The rename, then the directory synced so that the new name survives a
@@ -160,7 +160,7 @@ Status ReplacementFile::putInPlace() {
   FileSystem& files = fileSystem();
   int directory = target_.directory.handle();
   int err = files.renameAt(directory, tempName_, directory, target_.name);
-  if (err != 0) return error(dosErrorFromErrno(err, true));
+  if (err != 0) return error(dosErrorFromErrno(err, true), Operation::renamingOver);
   tempName_.clear();
   bool opened;
   err = syncDirectory(directory, &opened);

@@ -40,7 +40,7 @@ Status RecordFile::start(std::string_view dosPath, size_t recordSize) {
 }
 
 Status RecordFile::opened(const Status& status, const struct stat& info) {
-  if (!status.ok()) return status;
+  if (!status.ok()) return Status(status).during(Operation::reading);
   if (S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
   // Not zeroed: no byte is read before a read fills it.
   if (!buffer_) {
@@ -56,7 +56,7 @@ Status RecordFile::open(std::string_view dosPath, size_t recordSize) {
   Place place;
   Status status = walk.walkDosPath(&place);
   hostPath_ = status.ok() ? place.hostPath : status.hostPath;
-  if (!status.ok()) return status;
+  if (!status.ok()) return std::move(status).during(Operation::reading);
   struct stat info;
   status = walk.openPlace(&place, OpenFor::reading, &fd_, &info);
   hostPath_ = status.ok() ? place.hostPath : status.hostPath;
@@ -170,8 +170,18 @@ Status RecordFile::holdRecord() {
   if (!heldError_.ok()) return heldError_;
   Status status = fill(recordSize_);
   if (!status.ok()) return status;
-  if (bufferEnd_ - bufferStart_ < recordSize_) return Status::error(kDiskReadError, dosPath_, hostPath_);
+  if (bufferEnd_ - bufferStart_ < recordSize_) return cutRecord();
   return Status::success();
+}
+
+// The file ends within a record: the line says so, with the bytes the
+// reads found, lest a 100 be taken for a failing disk.
+Status RecordFile::cutRecord() const {
+  Status status = Status::error(kDiskReadError, dosPath_, hostPath_);
+  uint64_t bytes = position_ + (bufferEnd_ - bufferStart_);
+  status.cause = withThousands(bytes) + " bytes: not a whole number of " + std::to_string(recordSize_) +
+                 "-byte records";
+  return status;
 }
 
 Status RecordFile::next(const uint8_t** record) {

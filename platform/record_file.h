@@ -54,8 +54,8 @@ class RecordFile {
   // True when the read position has reached or passed the file's length.
   bool atEnd() const { return position_ >= length_; }
   // Makes *record point at the next record's bytes, valid until the next
-  // call; fails with 100 when fewer bytes than a record are left or the read
-  // fails.
+  // call; fails with 100 when fewer bytes than a record are left (the line
+  // then gives the file's size and the record size) or the read fails.
   Status next(const uint8_t** record);
   // The whole records that follow, as many as the block in memory holds (at
   // least one): *records points at *count records in a row, valid until the
@@ -70,6 +70,7 @@ class RecordFile {
   int readBehind(size_t max, size_t* got);
   size_t siftFrom(size_t from, Sift sift, const void* context);
   Status holdRecord();
+  Status cutRecord() const;
 
   int fd_ = -1;
   size_t recordSize_ = 0;

@@ -4,6 +4,7 @@
 #include "platform/replacement_file.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/host_names.h"
@@ -19,14 +20,16 @@ constexpr size_t kWriteBufferSize = 1 << 16;
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
-Status ReplacementFile::error(int code) const { return Status::error(code, dosPath_, hostPath_); }
+Status ReplacementFile::error(int code, Operation step) const {
+  return Status::error(code, dosPath_, hostPath_).during(step);
+}
 
 Status ReplacementFile::create(std::string_view dosPath, PathStyle style) {
   abandon();
   dosPath_ = dosPath;
   Status status = examineTarget(dosPath, &target_, style);
   hostPath_ = target_.mappedPath;
-  if (!status.ok()) return status;
+  if (!status.ok()) return std::move(status).during(Operation::writing);
   if (target_.nullDevice) return openNullDevice();
   // What an earlier run was cut off in the middle of is put right first.
   if (target_.exists) recoverFromJournal(target_.directory.handle(), target_.name);

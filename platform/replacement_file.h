@@ -57,7 +57,9 @@ class ReplacementFile {
   Status openInPlace();
   Status commitInPlace();
   Status flushBuffer();
-  Status error(int code) const;
+  // A failure of the step named (for a refused access, the error line says
+  // which).
+  Status error(int code, Operation step = Operation::writing) const;
 
   NewFile newFile_;
   int fd_ = -1;

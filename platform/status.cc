@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "platform/exit_statuses.h"
+#include "platform/file_system.h"
+#include "platform/host_names.h"
 
 const char* dosErrorMeaning(int code) {
   const ExitStatusEntry* entry = code == kOk ? nullptr : findExitStatus(code);
@@ -32,7 +35,53 @@ constexpr const char* kControlNames[32] = {
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US",
 };
 
+// The directory a DOS path's last name lies in: up to its last separator,
+// or its drive; "" for a name in the current directory.
+std::string dosDirectoryOf(std::string_view dosPath) {
+  size_t last = dosPath.find_last_of("\\/");
+  // The root keeps its separator: "\" and "C:\".
+  bool root = last == 0 || (last == 2 && dosPath[1] == ':');
+  if (last != std::string_view::npos) return std::string(dosPath.substr(0, root ? last + 1 : last));
+  if (dosPath.size() >= 2 && dosPath[1] == ':') return std::string(dosPath.substr(0, 2));
+  return "";
+}
+
+const char* operationWords(Operation operation) {
+  switch (operation) {
+    case Operation::reading: return "reading ";
+    case Operation::writing: return "writing ";
+    case Operation::makingNewFileIn: return "making a new file in ";
+    case Operation::renamingOver: return "renaming over ";
+    case Operation::unstated: break;
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string absoluteHostPath(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath.starts_with('/')) return std::string(hostPath);
+  std::string here = fileSystem().workingDirectory();
+  if (here.empty()) return std::string(hostPath);
+  while (hostPath.starts_with("./")) hostPath.remove_prefix(2);
+  if (hostPath == ".") return here;
+  return joinPath(here, hostPath);
+}
+
+std::string withThousands(uint64_t count) {
+  std::string digits = std::to_string(count);
+  std::string shown;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) shown.push_back(',');
+    shown.push_back(digits[i]);
+  }
+  return shown;
+}
+
+Status Status::during(Operation step) && {
+  if (code == kAccessDenied && operation == Operation::unstated) operation = step;
+  return std::move(*this);
+}
 
 std::string withControlBytesNamed(std::string_view text) {
   std::string shown;
@@ -48,10 +97,21 @@ std::string withControlBytesNamed(std::string_view text) {
 std::string Status::message(std::string_view program) const {
   std::string line(program);
   line += ": error " + std::to_string(code) + " (" + dosErrorMeaning(code) + ")";
-  if (!dosPath.empty() || !hostPath.empty()) {
-    line += ": " + withControlBytesNamed(collapsedSeparators(dosPath));
-    if (!hostPath.empty()) line += " (" + withControlBytesNamed(hostPath) + ")";
+  std::string dos = collapsedSeparators(dosPath);
+  std::string host = absoluteHostPath(hostPath);
+  Operation shown = code == kAccessDenied ? operation : Operation::unstated;
+  if (shown == Operation::makingNewFileIn) {
+    dos = dosDirectoryOf(dos);
+    if (!host.empty()) host = directoryOf(host);
   }
+  if (!dos.empty() || !host.empty()) {
+    line += std::string(": ") + operationWords(shown);
+    if (!dos.empty()) line += withControlBytesNamed(dos);
+    if (!dos.empty() && !host.empty()) line += " ";
+    if (!host.empty()) line += (dos.empty() ? "" : "(") + withControlBytesNamed(host) + (dos.empty() ? "" : ")");
+  }
+  if (!cause.empty()) line += ": " + withControlBytesNamed(cause);
+  else if (code == kAccessDenied && notAFile) line += ": not a regular file";
   return line;
 }
 

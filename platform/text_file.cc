@@ -2,6 +2,7 @@
 #include "platform/text_file.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/path_walk.h"
@@ -63,7 +64,7 @@ Status openForReading(std::string_view dosPath, int* handle, std::string* hostPa
   struct stat info;
   if (status.ok()) status = walk.openPlace(&place, OpenFor::reading, handle, &info);
   *hostPath = status.ok() ? place.hostPath : status.hostPath;
-  return status;
+  return std::move(status).during(Operation::reading);
 }
 
 bool probeFile(std::string_view dosPath) {

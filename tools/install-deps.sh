@@ -9,9 +9,10 @@
 #
 # build: a C++ compiler, CMake, the terminfo headers and library.
 # test: build's, GoogleTest and GoogleMock, tmux, groff; and, when they can be had,
-#       Chromium (the web page's test), debhelper, build-essential, lintian
-#       and devscripts (the package's tests) and systemd (the units' tests),
-#       whose tests say why they are skipped where these are missing.
+#       Chromium (the web page's test), less (a manual page's example),
+#       debhelper, build-essential, lintian and devscripts (the package's
+#       tests) and systemd (the units' tests), whose tests say why they are
+#       skipped where these are missing.
 # fuzz: build's, clang with its libFuzzer runtime.
 # bench: build's, Google Benchmark; strace (the system calls per listing)
 #        and perf (the profiles of docs/performance.md), wanted.
@@ -41,6 +42,7 @@ check_test() {
   have_header gmock/gmock.h || need libgmock-dev
   command -v tmux >/dev/null || need tmux
   command -v groff >/dev/null || need groff-base
+  command -v less >/dev/null || want less
   command -v chromium >/dev/null || want chromium
   [ -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || want fonts-dejavu-core
   command -v dh >/dev/null || want debhelper

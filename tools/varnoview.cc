@@ -13,6 +13,8 @@
 #include "cli/command_line.h"
 #include "console/cp437.h"
 #include "platform/exit_statuses.h"
+#include "platform/host_names.h"
+#include "platform/path_walk.h"
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
@@ -131,6 +133,31 @@ std::string render(const Options& options, const std::vector<ViewLine>& lines) {
   return renderTerminal(lines, colour);
 }
 
+// Why a Linux path found nothing, and what would find it: the file (for
+// OUT, the directory) that the path's DOS form finds without regard to
+// case, as the board's DOS paths are found. "" for a DOS path, or for an
+// error other than a missing file or directory.
+std::string exactPathHint(std::string_view path, const Status& status, bool writing) {
+  if (styleOfArgument(path) == PathStyle::dos) return "";
+  if (status.code != kFileNotFound && status.code != kPathNotFound) return "";
+  std::string form = dosFormOf(absoluteHostPath(path));
+  std::string found;
+  Status mapped = form.empty() ? status : mapDosPath(form, &found);
+  bool finds = mapped.ok() || (writing && mapped.code == kFileNotFound);
+  if (!finds) return "Linux paths are exact, and none differs from this one only in case";
+  if (writing) {
+    return "Linux paths are exact; without regard to case its directory is " + directoryOf(found) +
+           ", where the DOS path " + form + " writes";
+  }
+  return "Linux paths are exact; without regard to case the file is " + found + ", which the DOS path " + form +
+         " finds";
+}
+
+Status withHint(Status status, std::string_view path, bool writing) {
+  status.cause = exactPathHint(path, status, writing);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,13 +169,13 @@ int main(int argc, char** argv) {
   std::string text;
   Status read = readTextFile(options.file, &text, nullptr, styleOfArgument(options.file));
   if (!read.ok()) {
-    std::cerr << read.message("varnoview") << "\n";
+    std::cerr << withHint(read, options.file, false).message("varnoview") << "\n";
     return read.code;
   }
   std::string page = render(options, layoutBulletin(text));
   if (!options.output.empty()) {
     Status wrote = replaceFile(options.output, page, styleOfArgument(options.output));
-    if (!wrote.ok()) std::cerr << wrote.message("varnoview") << "\n";
+    if (!wrote.ok()) std::cerr << withHint(wrote, options.output, true).message("varnoview") << "\n";
     return wrote.code;
   }
   std::cout << page;

@@ -240,7 +240,8 @@ TEST_F(AreaListTest, FailedSaveIsReportedAndChangesNothing) {
     EXPECT_EQ(r.screen.cell(1, 12).attribute.foreground(), 12) << keys;
     EXPECT_EQ(r.result.exitStatus, 5) << keys;
     ASSERT_TRUE(r.result.error) << keys;
-    EXPECT_EQ(r.result.error->message("varnocfg").substr(0, 42), "varnocfg: error 5 (access denied): VARNO.C") << keys;
+    EXPECT_EQ(r.result.error->message("varnocfg").substr(0, 50), "varnocfg: error 5 (access denied): writing VARNO.C")
+        << keys;
     EXPECT_EQ(bbs.read("VARNO.CFG"), config) << keys;
     EXPECT_EQ(bbs.list(), (std::vector<std::string>{"DATA", "VARNO.CFG"})) << keys;
   }

@@ -189,4 +189,21 @@ ProcessResult runProgram(std::string_view program, const ProcessOptions& options
 
 uid_t unprivilegedUser() { return geteuid() == 0 ? 65534 : static_cast<uid_t>(-1); }
 
+std::vector<std::string> linesOf(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(output.substr(start, end - start));
+  }
+  if (start < output.size()) lines.push_back(output.substr(start));
+  return lines;
+}
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 }  // namespace bbs

@@ -55,6 +55,12 @@ ProcessResult runProgram(std::string_view program, const ProcessOptions& options
 // -1 when they cannot.
 uid_t unprivilegedUser();
 
+// A program's output as its lines, without their line ends.
+std::vector<std::string> linesOf(const std::string& output);
+// The text with every from in it put as to: a test's temporary directory
+// named by a fixed word in an expected line.
+std::string replacedAll(std::string text, const std::string& from, const std::string& to);
+
 }  // namespace bbs
 
 #endif

@@ -2,6 +2,7 @@
 // statuses the code ends with are in it, and --help's section is built from
 // it (the documents are held against it in tests/programs/documents_test.cc).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -104,11 +105,63 @@ TEST(ExitStatuses, TheErrorLineNamesControlBytes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(withControlBytesNamed(c.path), c.shown);
-    EXPECT_EQ(Status::error(3, c.path, c.path).message("varno"),
-              std::string("varno: error 3 (path not found): ") + c.shown + " (" + c.shown + ")");
+    EXPECT_EQ(Status::error(3, c.path, "/" + c.path).message("varno"),
+              std::string("varno: error 3 (path not found): ") + c.shown + " (/" + c.shown + ")");
   }
   EXPECT_EQ(Status::error(3, "DATA\\\n\\\\X", "").message("varno"),
             "varno: error 3 (path not found): DATA\\<LF>\\X");
+}
+
+// What a refused access refused, the directory for a new file, the cause
+// after the paths, and a host path made absolute from the current
+// directory: the sysop reads the line where the run's directory is not his.
+TEST(ExitStatuses, TheErrorLineSaysWhatWasRefusedAndWhy) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  auto refused = [](Operation step, const char* dosPath, const char* hostPath) {
+    Status status = Status::error(kAccessDenied, dosPath, hostPath);
+    status.operation = step;
+    return status;
+  };
+  Status cut = Status::error(kDiskReadError, "C:\\COPY\\DATA\\UTILS.DIR", "/copy/data/UTILS.DIR");
+  cut.cause = withThousands(5900) + " bytes: not a whole number of 146-byte records";
+  Status notAFile = refused(Operation::reading, "DATA\\X.DIR", "/d/X.DIR");
+  notAFile.notAFile = true;
+  Status numberNamed = Status::error(kInvalidNumericFormat, "VARNO.CFG", "VARNO.CFG");
+  numberNamed.cause = "line 3 is \"t\x1bn\", not a number";
+  Status lateStep = refused(Operation::reading, "X", "/x");
+  const struct {
+    Status status;
+    std::string line;
+  } cases[] = {
+      {refused(Operation::reading, "C:\\RG\\DATA\\GAMES.DIR", "/rg/data/games.dir"),
+       "error 5 (access denied): reading C:\\RG\\DATA\\GAMES.DIR (/rg/data/games.dir)"},
+      {refused(Operation::writing, "C:\\RG\\MISC\\VARNO.ASC", "/rg/misc/VARNO.ASC"),
+       "error 5 (access denied): writing C:\\RG\\MISC\\VARNO.ASC (/rg/misc/VARNO.ASC)"},
+      {refused(Operation::makingNewFileIn, "C:\\RG\\MISC\\\\VARNO.ASC", "/rg/misc/VARNO.ASC"),
+       "error 5 (access denied): making a new file in C:\\RG\\MISC (/rg/misc)"},
+      {refused(Operation::makingNewFileIn, "C:\\VARNO.ASC", "/VARNO.ASC"),
+       "error 5 (access denied): making a new file in C:\\ (/)"},
+      {refused(Operation::makingNewFileIn, "VARNO.CFG", "VARNO.CFG"),
+       "error 5 (access denied): making a new file in " + std::string(here)},
+      {refused(Operation::renamingOver, "MISC\\VARNO.ASC", "MISC/VARNO.ASC"),
+       "error 5 (access denied): renaming over MISC\\VARNO.ASC (" + std::string(here) + "/MISC/VARNO.ASC)"},
+      {refused(Operation::unstated, "X", "/x"), "error 5 (access denied): X (/x)"},
+      {Status(lateStep).during(Operation::writing), "error 5 (access denied): reading X (/x)"},
+      {Status::error(kFileNotFound, "X", "/x").during(Operation::writing), "error 2 (file not found): X (/x)"},
+      {notAFile, "error 5 (access denied): reading DATA\\X.DIR (/d/X.DIR): not a regular file"},
+      {cut, "error 100 (disk read error): C:\\COPY\\DATA\\UTILS.DIR (/copy/data/UTILS.DIR): 5,900 bytes: not a "
+            "whole number of 146-byte records"},
+      {numberNamed, "error 106 (invalid numeric format): VARNO.CFG (" + std::string(here) +
+                        "/VARNO.CFG): line 3 is \"t<ESC>n\", not a number"},
+      {Status::error(kPathNotFound, "NODATA\\FBASES.DAT", "./NODATA/FBASES.DAT"),
+       "error 3 (path not found): NODATA\\FBASES.DAT (" + std::string(here) + "/NODATA/FBASES.DAT)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.status.message("varno"), "varno: " + c.line);
+  EXPECT_EQ(withThousands(0), "0");
+  EXPECT_EQ(withThousands(999), "999");
+  EXPECT_EQ(withThousands(1000), "1,000");
+  EXPECT_EQ(withThousands(1234567), "1,234,567");
 }
 
 }  // namespace

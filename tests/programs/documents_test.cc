@@ -1,12 +1,19 @@
 // What the sysop reads is what the programs do: --help of each program lists
 // the statuses of the one catalogue in its words, and the manual pages, the
-// README and the guide list exactly the statuses their program ends with.
+// README and the guide list exactly the statuses their program ends with;
+// their example commands run as written on a sample board, and every path
+// they give a program is one it is installed at.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +21,7 @@
 
 #include "config/area_screen.h"
 #include "platform/exit_statuses.h"
+#include "tests/helpers/board_bytes.h"
 #include "tests/helpers/process.h"
 #include "tests/helpers/temp_dir.h"
 
@@ -195,6 +203,229 @@ TEST(Documents, WrongArgumentEndsWithTheUsageStatus) {
     bbs::ProcessResult run = bbs::runProgram(p.program, options);
     EXPECT_EQ(run.exitStatus, kWrongArgumentStatus) << p.program;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << p.program << ": " << run.err;
+  }
+}
+
+// The examples' text as the shell gets it: a manual page's escapes for "\",
+// "-" and "'", and its string of the programs' directory, as the page says.
+std::string deroffed(std::string line, const std::string& page) {
+  std::smatch bindir;
+  std::regex_search(page, bindir, std::regex("\n\\.ds bindir ([^\n]*)"));
+  const std::pair<std::string, std::string> escapes[] = {
+      {"\\e", "\\"}, {"\\-", "-"}, {"\\(aq", "'"}, {"\\*[bindir]", bindir.size() > 1 ? bindir[1].str() : "?"}};
+  for (const auto& [from, to] : escapes) line = bbs::replacedAll(line, from, to);
+  return line;
+}
+
+// Whether a line of an example runs one of the programs: a command of it (a
+// part between pipes) whose first word after its variables is the name.
+bool runsAProgram(const std::string& line) {
+  std::istringstream parts(line);
+  for (std::string part; std::getline(parts, part, '|');) {
+    std::istringstream words(part);
+    std::string word;
+    while (words >> word && word.find('=') != std::string::npos && word[0] != '-') {
+    }
+    if (word == "varno" || word == "varnocfg" || word == "varnoview") return true;
+  }
+  return false;
+}
+
+// The example blocks of a manual page (.nf to .fi) that run a program, each
+// its lines that run one and the cd lines among them, as the shell gets them.
+std::vector<std::vector<std::string>> manualExamples(const std::string& page) {
+  std::vector<std::vector<std::string>> blocks;
+  std::istringstream lines(page);
+  std::vector<std::string> block;
+  bool inBlock = false, runs = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == ".nf") {
+      inBlock = true;
+      runs = false;
+      block.clear();
+    } else if (line == ".fi") {
+      if (runs) blocks.push_back(block);
+      inBlock = false;
+    } else if (inBlock) {
+      std::string shell = deroffed(line, page);
+      bool command = runsAProgram(shell) && !std::isdigit(static_cast<unsigned char>(shell[0]));
+      if (command || shell.rfind("cd ", 0) == 0) block.push_back(shell);
+      runs = runs || command;
+    }
+  }
+  return blocks;
+}
+
+// The README's Use commands: the sh block under "## Use", comments dropped.
+std::vector<std::string> readmeUseCommands() {
+  std::vector<std::string> commands;
+  std::istringstream lines(section(source("README.md"), "## Use", "## "));
+  bool inBlock = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("```", 0) == 0) {
+      inBlock = !inBlock;
+      continue;
+    }
+    if (!inBlock) continue;
+    line = line.substr(0, line.find(" #"));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) commands.push_back(line);
+  }
+  return commands;
+}
+
+// A board moved from DOS, as the examples name it: its drive C: in
+// /srv/bbs (here a temporary directory), RG/DATA in capitals and RG/misc
+// in small letters, VARNO.CFG in /srv/bbs/varno, a web root in
+// /var/www/html.
+class SampleBoard : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkbbs("--areas 3 --files 5 --seed 3 --top 10 --data-path C:\\RG\\DATA\\ --bulletin-path "
+                    "C:\\RG\\MISC\\ " + board / "RG/DATA"),
+              0);
+    board.makeDirectory("RG/misc");
+    board.makeDirectory("www/html");
+    board.write("varno/VARNO.CFG", board.read("RG/DATA/VARNO.CFG"));
+    unlink((board / "RG/DATA/VARNO.CFG").c_str());
+    root = std::filesystem::canonical(board.path()).string();
+  }
+
+  static int mkbbs(const std::string& arguments) {
+    bbs::ProcessOptions options;
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;) options.arguments.push_back(word);
+    return bbs::runProgram("mkbbs", options).exitStatus;
+  }
+
+  // Runs the commands in one shell, in the directory of VARNO.CFG, with the
+  // built programs first on the search path and /srv/bbs and /var/www/html
+  // standing for the board's directories: each must end with 0 and say
+  // nothing on standard error.
+  void runAsWritten(const std::vector<std::string>& commands, const std::string& keys) {
+    std::string script = "set -e -o pipefail\n";
+    for (const std::string& command : commands) {
+      std::cout << "[ example ] " << command << "\n";
+      std::string shell = bbs::replacedAll(command, "/srv/bbs", root);
+      script += bbs::replacedAll(shell, "/var/www/html", root + "/www/html") + "\n";
+    }
+    bbs::ProcessOptions options;
+    options.arguments = {"-c", script};
+    options.directory = root + "/varno";
+    options.input = keys;
+    options.environment = {{"PATH", std::string(VARNO_BIN_DIR) + ":/usr/bin:/bin"}};
+    options.unset = {"VARNO_DRIVE_C"};
+    options.timeoutSeconds = 60;
+    bbs::ProcessResult run = bbs::runProgram("/bin/bash", options);
+    EXPECT_EQ(run.exitStatus, 0) << script << run.err;
+    EXPECT_EQ(run.err, "") << script;
+  }
+
+  bbs::TempDir board;
+  std::string root;
+};
+
+TEST_F(SampleBoard, ReadmeUseCommandsRunAsWritten) {
+  std::vector<std::string> commands = readmeUseCommands();
+  ASSERT_FALSE(commands.empty());
+  // The keys of varnocfg: S saves the settings as they stand.
+  runAsWritten(commands, "S");
+  EXPECT_EQ(bbs::bulletinFiles(board.read("RG/misc/VARNO.ASC")).size(), 10u);
+}
+
+TEST_F(SampleBoard, ManualExamplesRunAsWritten) {
+  std::vector<std::vector<std::string>> blocks;
+  for (const ProgramDocuments& p : kPrograms) {
+    for (const std::vector<std::string>& block : manualExamples(source(p.page))) blocks.push_back(block);
+  }
+  ASSERT_EQ(blocks.size(), 2u) << "the pipe of varnocfg(1) and the examples of varnoview(1)";
+  bool less = !bbs::onPath("less").empty();
+  // The pipe of varnocfg(1) selects every area, as mkbbs's VARNO.CFG does,
+  // on a VARNO.CFG that selects none.
+  const std::string every = board.read("varno/VARNO.CFG");
+  board.write("varno/VARNO.CFG", every.substr(0, every.find("10\r\n") + 2));
+  runAsWritten(blocks[0], "");
+  EXPECT_EQ(board.read("varno/VARNO.CFG"), every);
+  bbs::ProcessOptions generator;
+  generator.directory = root + "/varno";
+  generator.environment = {{"VARNO_DRIVE_C", root}};
+  ASSERT_EQ(bbs::runProgram("varno", generator).exitStatus, 0);
+  if (!less) GTEST_SKIP() << "less is not installed: the examples of varnoview(1) are not run";
+  runAsWritten(blocks[1], "");
+  EXPECT_NE(board.read("RG/misc/VARNO.ANS").find("SAUCE00"), std::string::npos);
+  EXPECT_NE(board.read("www/html/top.html").find("</html>"), std::string::npos);
+}
+
+// The lines that name where a program is: each names it where an
+// installation puts it, /usr/bin for the package and /usr/local/bin for
+// make install (the package's unit names /usr/bin; make install rewrites it).
+TEST(Documents, ProgramPathsAreWhereTheyAreInstalled) {
+  // A path that ends in a program's name; the board's own directories in
+  // the examples (/srv/bbs/varno) are none.
+  const std::regex programPath("(/[A-Za-z/]*)/(varno|varnocfg|varnoview)(?![/.\\w-])");
+  const char* files[] = {"README.md", "docs/guide.md", "docs/man/varno.1", "docs/man/varnocfg.1",
+                         "docs/man/varnoview.1", "docs/man/varno.cfg.5", "debian/varno.service"};
+  std::set<std::string> directories;
+  for (const char* file : files) {
+    std::string text = source(file);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      std::string shown = deroffed(line, text);
+      bool named = false;
+      for (std::sregex_iterator it(shown.begin(), shown.end(), programPath), end; it != end; ++it) {
+        std::string directory = (*it)[1];
+        if (directory.rfind("/srv/", 0) == 0) continue;
+        named = true;
+        directories.insert(directory);
+        EXPECT_TRUE(directory == "/usr/bin" || directory == "/usr/local/bin") << file << ": " << line;
+      }
+      if (shown.rfind("ExecStart", 0) == 0 || shown.rfind("#ExecStart", 0) == 0) {
+        named = true;
+        EXPECT_TRUE(shown.rfind("ExecStart=/usr/bin/varno", 0) == 0 ||
+                    shown.rfind("ExecStartPost=/usr/bin/varnoview", 0) == 0 ||
+                    shown.rfind("#ExecStartPost=/usr/bin/varnoview", 0) == 0)
+            << file << ": " << line;
+      }
+      if (named) std::cout << "[ path    ] " << file << ": " << shown << "\n";
+    }
+  }
+  EXPECT_EQ(directories, (std::set<std::string>{"/usr/bin", "/usr/local/bin"}));
+  // The README says which installation puts them where.
+  std::string install = section(source("README.md"), "## Install", "## ");
+  EXPECT_NE(install.find("make install    # the programs in /usr/local/bin"), std::string::npos) << install;
+  EXPECT_NE(install.find("the programs in `/usr/bin`"), std::string::npos) << install;
+}
+
+// The manual pages are made as they are installed: the cron line of varno(1)
+// names the program where that installation put it.
+TEST(Documents, InstalledManualPagesNameTheirPrefix) {
+  std::string cmake = bbs::onPath("cmake");
+  std::string gzip = bbs::onPath("gzip");
+  if (cmake.empty() || gzip.empty()) GTEST_SKIP() << "cmake or gzip is not on PATH: no installation is made";
+  if (access(VARNO_BIN_DIR, W_OK) != 0) {
+    GTEST_SKIP() << "the build directory is another user's (cmake --install writes there): no installation is made";
+  }
+  for (const char* prefix : {"/usr", "/usr/local"}) {
+    bbs::TempDir dest;
+    bbs::ProcessOptions options;
+    options.arguments = {"--install", VARNO_BIN_DIR, "--prefix", prefix};
+    options.environment = {{"DESTDIR", dest.path()}};
+    options.timeoutSeconds = 60;
+    bbs::ProcessResult installed = bbs::runProgram(cmake, options);
+    ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
+    bbs::ProcessOptions unzip;
+    unzip.arguments = {"-dc", dest / (std::string(prefix).substr(1) + "/share/man/man1/varno.1.gz")};
+    bbs::ProcessResult page = bbs::runProgram(gzip, unzip);
+    ASSERT_EQ(page.exitStatus, 0) << page.err;
+    std::string program = std::string(prefix) + "/bin/varno";
+    std::string cron;
+    std::istringstream lines(page.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("30 4 * * *", 0) == 0) cron = deroffed(line, page.out);
+    }
+    std::cout << "[ path    ] " << prefix << "/share/man/man1/varno.1.gz: " << cron << "\n";
+    EXPECT_NE(cron.find(" " + program + " "), std::string::npos) << prefix << ": " << cron;
+    EXPECT_TRUE(dest.exists(program.substr(1))) << program;
   }
 }
 

@@ -85,7 +85,10 @@ struct FaultCase {
   long long fileSizeLimit = -1;
   long long openFilesLimit = -1;
   int status = 0;
-  const char* errorFragment = nullptr;  // nullptr: standard error stays empty
+  // In the lines of standard error "BBS" stands for the board's directory.
+  const char* errorFragment = nullptr;  // of the one error line; nullptr: there is none
+  // The warnings beside it, whole, in their order.
+  std::vector<std::string> warnings = {};
   std::vector<const char*> screenShows = {};
   std::vector<const char*> screenLacks = {};
   const char* changes = nullptr;        // the one file that may change
@@ -144,12 +147,16 @@ TEST_P(FaultTest, EndsRightAndKeepsTheFiles) {
 
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, c.status) << result.err;
-  if (c.errorFragment) {
-    EXPECT_NE(result.err.find(c.errorFragment), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
-  } else {
-    EXPECT_EQ(result.err, "");
+  std::string board = fs::canonical(dir.path()).string();
+  std::vector<std::string> warnings;
+  int errorLines = 0;
+  for (std::string line : bbs::linesOf(result.err)) {
+    line = bbs::replacedAll(line, board, "BBS");
+    if (c.errorFragment && line.find(c.errorFragment) != std::string::npos) ++errorLines;
+    else warnings.push_back(line);
   }
+  EXPECT_EQ(errorLines, c.errorFragment ? 1 : 0) << result.err;
+  EXPECT_EQ(warnings, c.warnings) << result.err;
   for (const char* text : c.screenShows) EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
   for (const char* text : c.screenLacks) EXPECT_EQ(result.out.find(text), std::string::npos) << text << "\n" << result.out;
 
@@ -163,11 +170,19 @@ TEST_P(FaultTest, EndsRightAndKeepsTheFiles) {
   EXPECT_EQ(after, before) << "files changed, appeared or were left behind";
 }
 
+// The way out the generator names after the error line when a listing ends
+// its run.
+const std::string kMiddleWayOut =
+    "varno: warning: the run ended at area \"Middle area\" (listName MIDDLE): select the area off with D in "
+    "varnocfg, or ";
+const std::string kMiddleRestored = kMiddleWayOut + "restore its listing MIDDLE.DIR";
+const std::string kMiddleReadable = kMiddleWayOut + "let this user read its listing MIDDLE.DIR";
+
 // The rows. Paths in the error line are the DOS path as configured.
 const FaultCase kGeneratorFaults[] = {
     {.name = "NothingWrong", .program = "varno", .screenShows = {"DONE!"}, .changes = "MISC/VARNO.ASC"},
     {.name = "ConfigMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "VARNO.CFG"); },
-     .errorFragment = "varno: warning: VARNO.CFG not found in /",
+     .errorFragment = "varno: warning: VARNO.CFG not found in BBS;",
      .screenShows = {"VARNO.CFG Not Found!", "Please run VARNOCFG.EXE to create configuration file..."},
      .screenLacks = {"Varno v1.00"}},
     {.name = "ConfigIsDirectory", .program = "varno", .setup = [](auto& d) { d.replaceByDirectory("VARNO.CFG"); },
@@ -177,7 +192,8 @@ const FaultCase kGeneratorFaults[] = {
      .screenShows = {"VARNO.CFG Not Found!"}},
     {.name = "MalformedNumber", .program = "varno",
      .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "1O", kSelected)); },
-     .status = 106, .errorFragment = "error 106 (invalid numeric format): VARNO.CFG"},
+     .status = 106,
+     .errorFragment = "error 106 (invalid numeric format): VARNO.CFG (BBS/VARNO.CFG): line 3 is \"1O\", not a number"},
     {.name = "DataDirectoryMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "DATA"); },
      .status = 3, .errorFragment = "error 3 (path not found): DATA\\FBASES.DAT",
      .screenShows = {"Varno v1.00"}, .screenLacks = {"Scanning"}},
@@ -192,7 +208,11 @@ const FaultCase kGeneratorFaults[] = {
     {.name = "BulletinPathHoldsNul", .program = "varno", .setup = [](auto& d) {
        d.write("NEWS.TXT", "the news");
        d.write("VARNO.CFG", bbs::configBytes("DATA\\", "NEWS.TXT\0"s, "10", kSelected));
-     }, .status = 3, .errorFragment = "error 3 (path not found): NEWS.TXT", .screenLacks = {"DONE!"}},
+     }, .status = 3, .errorFragment = "error 3 (path not found): NEWS.TXT",
+     .warnings = {"varno: warning: the bulletin path NEWS.TXT<NUL> on line 2 of VARNO.CFG does not end in \\, so the "
+                  "bulletin is written as NEWS.TXT<NUL>VARNO.ASC (BBS/NEWS.TXT<NUL>VARNO.ASC); end the path with \\ (B "
+                  "in varnocfg) to write it in NEWS.TXT<NUL>\\"},
+     .screenLacks = {"DONE!"}},
     {.name = "BulletinDirectoryHoldsNul", .program = "varno",
      .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\0X\\"s, "10", kSelected)); },
      .status = 3, .errorFragment = "error 3 (path not found): MISC", .screenLacks = {"DONE!"}},
@@ -200,19 +220,27 @@ const FaultCase kGeneratorFaults[] = {
        d.write("DATA/FBASES.DAT", bbs::areaRecord("Cut", "FIRST\0X"s));
        d.write("DATA/FIRST", bbs::dirRecord("CUT.ZIP", 700));
        d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"FIRST\0X"s}));
-     }, .status = 2, .errorFragment = "error 2 (file not found): DATA\\FIRST", .screenLacks = {"DONE!"}},
+     }, .status = 2, .errorFragment = "error 2 (file not found): DATA\\FIRST",
+     .warnings = {"varno: warning: the run ended at area \"Cut\" (listName FIRST<NUL>X): select the area off with D "
+                  "in varnocfg, or restore its listing FIRST<NUL>X.DIR"},
+     .screenLacks = {"DONE!"}},
     {.name = "ListNameOnTheWayHoldsNul", .program = "varno", .setup = [](auto& d) {
        d.write("DATA/FBASES.DAT", bbs::areaRecord("Cut", "SUB\0\\"s));
        d.write("DATA/SUB/.DIR", bbs::dirRecord("CUT.ZIP", 700));
        d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"SUB\0\\"s}));
-     }, .status = 3, .errorFragment = "error 3 (path not found): DATA\\SUB", .screenLacks = {"DONE!"}},
+     }, .status = 3, .errorFragment = "error 3 (path not found): DATA\\SUB",
+     .warnings = {"varno: warning: the run ended at area \"Cut\" (listName SUB<NUL>\\): select the area off with D "
+                  "in varnocfg, or restore its listing SUB<NUL>\\.DIR"},
+     .screenLacks = {"DONE!"}},
     {.name = "AreaBaseMissing", .program = "varno", .setup = [](auto& d) { removeAll(d, "DATA/FBASES.DAT"); },
      .status = 2, .errorFragment = "error 2 (file not found): DATA\\FBASES.DAT", .screenLacks = {"Scanning"}},
     {.name = "AreaBaseIsDirectory", .program = "varno",
      .setup = [](auto& d) { d.replaceByDirectory("DATA/FBASES.DAT"); },
-     .status = 5, .errorFragment = "error 5 (access denied): DATA\\FBASES.DAT"},
+     .status = 5,
+     .errorFragment = "error 5 (access denied): reading DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT): not a regular file"},
     {.name = "AreaBaseUnreadable", .program = "varno", .setup = [](auto& d) { changeMode(d, "DATA/FBASES.DAT", 0); },
-     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): DATA\\FBASES.DAT"},
+     .unprivileged = true, .status = 5,
+     .errorFragment = "error 5 (access denied): reading DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT)"},
     {.name = "ConfigIsDevice", .program = "varno", .setup = [](auto& d) { makeLink(d, "VARNO.CFG", "/dev/zero"); },
      .errorFragment = "could not be opened (not a regular file)", .screenShows = {"VARNO.CFG Not Found!"}},
     {.name = "ConfigIsFifo", .program = "varno",
@@ -220,17 +248,22 @@ const FaultCase kGeneratorFaults[] = {
      .errorFragment = "could not be opened (not a regular file)", .screenShows = {"VARNO.CFG Not Found!"}},
     {.name = "AreaBaseIsNullDevice", .program = "varno",
      .setup = [](auto& d) { makeLink(d, "DATA/FBASES.DAT", "/dev/null"); },
-     .status = 5, .errorFragment = "error 5 (access denied): DATA\\FBASES.DAT", .screenLacks = {"Scanning"}},
+     .status = 5,
+     .errorFragment = "error 5 (access denied): reading DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT): not a regular file",
+     .screenLacks = {"Scanning"}},
     {.name = "ListingIsDevice", .program = "varno",
      .setup = [](auto& d) { makeLink(d, "DATA/MIDDLE.DIR", "/dev/zero"); },
-     .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR", .screenLacks = {"MIDDLE"}},
+     .status = 5,
+     .errorFragment = "error 5 (access denied): reading DATA\\MIDDLE.DIR (BBS/DATA/MIDDLE.DIR): not a regular file",
+     .warnings = {kMiddleRestored}, .screenLacks = {"MIDDLE"}},
     // Root's nightly run: another user's link to a root-only file is not
     // followed, and the line names the link.
     {.name = "ListingLinkedByAnotherUser", .program = "varno", .setup = [](auto& d) {
        d.write("ROOT/SECRET", bbs::dirRecord("SECRET.KEY", 9000));
        changeMode(d, "ROOT/SECRET", 0600);
        plantLink(d, "DATA/MIDDLE.DIR", d / "ROOT/SECRET");
-     }, .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR", .screenLacks = {"SECRET"},
+     }, .status = 5, .errorFragment = "error 5 (access denied): reading DATA\\MIDDLE.DIR (BBS/DATA/MIDDLE.DIR)",
+     .warnings = {kMiddleReadable}, .screenLacks = {"SECRET"},
      .asRoot = true},
     {.name = "DataDirectoryLinkedByAnotherUser", .program = "varno", .setup = [](auto& d) {
        fs::rename(d / "DATA", d / "REAL");
@@ -242,28 +275,39 @@ const FaultCase kGeneratorFaults[] = {
        plantLink(d, "DATA/MIDDLE.DIR", "../USER/MIDDLE.DIR");
      }, .screenShows = {"DONE!"}, .changes = "MISC/VARNO.ASC", .asRoot = true},
     {.name = "AreaBaseShortRecord", .program = "varno", .setup = [](auto& d) { appendBytes(d, "DATA/FBASES.DAT", 100); },
-     .status = 100, .errorFragment = "error 100 (disk read error): DATA\\FBASES.DAT",
+     .status = 100,
+     .errorFragment = "error 100 (disk read error): DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT): 1,048 bytes: not a whole "
+                      "number of 237-byte records",
      .screenShows = {"Scanning LAST.DIR"}},
     {.name = "RecordFilesReadOnly", .program = "varno", .setup = [](auto& d) {
        for (const char* f : {"DATA/FBASES.DAT", "DATA/FIRST.DIR", "DATA/MIDDLE.DIR", "DATA/LAST.DIR"}) changeMode(d, f, 0444);
      }, .unprivileged = true, .screenShows = {"DONE!"}, .changes = "MISC/VARNO.ASC"},
     {.name = "ListingMissingMidScan", .program = "varno", .setup = [](auto& d) { removeAll(d, "DATA/MIDDLE.DIR"); },
-     .status = 2, .errorFragment = "error 2 (file not found): DATA\\MIDDLE.DIR",
-     .screenShows = {"Scanning FIRST.DIR"}, .screenLacks = {"MIDDLE", "DONE!"}},
+     .status = 2, .errorFragment = "error 2 (file not found): DATA\\MIDDLE.DIR (BBS/DATA/MIDDLE.DIR)",
+     .warnings = {kMiddleRestored}, .screenShows = {"Scanning FIRST.DIR"}, .screenLacks = {"MIDDLE", "DONE!"}},
     {.name = "ListingUnreadable", .program = "varno", .setup = [](auto& d) { changeMode(d, "DATA/MIDDLE.DIR", 0); },
-     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR"},
+     .unprivileged = true, .status = 5,
+     .errorFragment = "error 5 (access denied): reading DATA\\MIDDLE.DIR (BBS/DATA/MIDDLE.DIR)",
+     .warnings = {kMiddleReadable}},
     {.name = "ListingIsDirectory", .program = "varno",
      .setup = [](auto& d) { d.replaceByDirectory("DATA/MIDDLE.DIR"); },
-     .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR"},
+     .status = 5,
+     .errorFragment = "error 5 (access denied): reading DATA\\MIDDLE.DIR (BBS/DATA/MIDDLE.DIR): not a regular file",
+     .warnings = {kMiddleRestored}},
     {.name = "ListingIsFifo", .program = "varno",
      .setup = [](auto& d) { removeAll(d, "DATA/MIDDLE.DIR"); mkfifo((d / "DATA/MIDDLE.DIR").c_str(), 0666); },
-     .status = 5, .errorFragment = "error 5 (access denied): DATA\\MIDDLE.DIR"},
+     .status = 5,
+     .errorFragment = "error 5 (access denied): reading DATA\\MIDDLE.DIR (BBS/DATA/MIDDLE.DIR): not a regular file",
+     .warnings = {kMiddleRestored}},
     {.name = "ListingIsSymlinkLoop", .program = "varno", .setup = [](auto& d) {
        removeAll(d, "DATA/MIDDLE.DIR");
        fs::create_symlink("MIDDLE.DIR", d / "DATA/MIDDLE.DIR");
-     }, .status = 3, .errorFragment = "error 3 (path not found): DATA\\MIDDLE.DIR"},
+     }, .status = 3, .errorFragment = "error 3 (path not found): DATA\\MIDDLE.DIR", .warnings = {kMiddleRestored}},
     {.name = "ListingShortRecord", .program = "varno", .setup = [](auto& d) { appendBytes(d, "DATA/MIDDLE.DIR", 145); },
-     .status = 100, .errorFragment = "error 100 (disk read error): DATA\\MIDDLE.DIR",
+     .status = 100,
+     .errorFragment = "error 100 (disk read error): DATA\\MIDDLE.DIR (BBS/DATA/MIDDLE.DIR): 291 bytes: not a whole "
+                      "number of 146-byte records",
+     .warnings = {kMiddleRestored},
      .screenShows = {"Scanning MIDDLE.DIR"}},
     // Beside 0, 1 and 2, room for one descriptor: VARNO.CFG opens, but not
     // FBASES.DAT while the data directory's handle is held.
@@ -277,12 +321,12 @@ const FaultCase kGeneratorFaults[] = {
      .unprivileged = true, .screenShows = {"DONE!"}, .changes = "MISC/VARNO.ASC"},
     {.name = "BulletinReadOnlyInReadOnlyDirectory", .program = "varno",
      .setup = [](auto& d) { changeMode(d, "MISC", 0555); changeMode(d, "MISC/VARNO.ASC", 0444); },
-     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): writing MISC\\VARNO.ASC"},
     {.name = "BulletinReadOnly", .program = "varno", .setup = [](auto& d) { changeMode(d, "MISC/VARNO.ASC", 0444); },
-     .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+     .status = 5, .errorFragment = "error 5 (access denied): writing MISC\\VARNO.ASC"},
     {.name = "BulletinReadOnlyOrdinaryUser", .program = "varno",
      .setup = [](auto& d) { changeMode(d, "MISC/VARNO.ASC", 0444); },
-     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): writing MISC\\VARNO.ASC"},
     // The link stays; the file the BBS shows gets the bulletin.
     {.name = "BulletinIsLink", .program = "varno", .setup = [](auto& d) {
        d.write("TEXT/BULLETIN.ASC", kPreviousBulletin);
@@ -290,21 +334,21 @@ const FaultCase kGeneratorFaults[] = {
      }, .screenShows = {"DONE!"}, .changes = "TEXT/BULLETIN.ASC"},
     {.name = "BulletinLinkToNullDevice", .program = "varno",
      .setup = [](auto& d) { makeLink(d, "MISC/VARNO.ASC", "/dev/null"); },
-     .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+     .status = 5, .errorFragment = "error 5 (access denied): writing MISC\\VARNO.ASC"},
     {.name = "BulletinLinkPlantedByAnotherUser", .program = "varno", .setup = [](auto& d) {
        changeMode(d, "MISC", 01777);
        plantLink(d, "MISC/VARNO.ASC", "/dev/null");
-     }, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC", .asRoot = true},
+     }, .status = 5, .errorFragment = "error 5 (access denied): writing MISC\\VARNO.ASC", .asRoot = true},
     {.name = "BulletinLinkPlantedToASetUidProgram", .program = "varno", .setup = [](auto& d) {
        changeMode(d, "MISC", 01777);
        d.write("MISC/MINE.ASC", "a set-uid program");
        lchown((d / "MISC/MINE.ASC").c_str(), 0, 0);
        chmod((d / "MISC/MINE.ASC").c_str(), 04755);
        plantLink(d, "MISC/VARNO.ASC", "MINE.ASC");
-     }, .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC", .asRoot = true},
+     }, .status = 5, .errorFragment = "error 5 (access denied): writing MISC\\VARNO.ASC", .asRoot = true},
     {.name = "BulletinIsDirectory", .program = "varno",
      .setup = [](auto& d) { d.replaceByDirectory("MISC/VARNO.ASC"); },
-     .status = 5, .errorFragment = "error 5 (access denied): MISC\\VARNO.ASC"},
+     .status = 5, .errorFragment = "error 5 (access denied): writing MISC\\VARNO.ASC"},
     // The bulletin's bytes go out when it is committed: the screen must
     // still show the scanning state, not DONE!, above the error line.
     {.name = "BulletinFileSizeLimit", .program = "varno", .fileSizeLimit = 200,
@@ -336,10 +380,11 @@ const FaultCase kConfigProgramFaults[] = {
      }, .keys = "S", .unprivileged = true, .screenShows = {"Saving VARNO.CFG..."}, .changes = "VARNO.CFG"},
     {.name = "CfgSaveReadOnlyInReadOnlyDirectory", .program = "varnocfg",
      .setup = [](auto& d) { changeMode(d, "VARNO.CFG", 0644); changeMode(d, "", 0555); }, .keys = "S",
-     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG",
+     .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): writing VARNO.CFG (BBS/VARNO.CFG)",
      .screenShows = {"SAVE FAILED!"}},
     {.name = "CfgSaveReadOnly", .program = "varnocfg", .setup = [](auto& d) { changeMode(d, "VARNO.CFG", 0444); },
-     .keys = "S", .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenShows = {"SAVE FAILED!"}},
+     .keys = "S", .status = 5, .errorFragment = "error 5 (access denied): writing VARNO.CFG (BBS/VARNO.CFG)",
+     .screenShows = {"SAVE FAILED!"}},
     {.name = "CfgSaveThroughLink", .program = "varnocfg", .setup = [](auto& d) {
        d.write("CONF/VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "+10", kSelected));
        makeLink(d, "VARNO.CFG", "CONF/VARNO.CFG");
@@ -347,17 +392,24 @@ const FaultCase kConfigProgramFaults[] = {
     // A VARNO.CFG that is there but cannot be opened or read ends the
     // program before the menu: S would replace it with empty settings.
     {.name = "CfgConfigIsDevice", .program = "varnocfg", .setup = [](auto& d) { makeLink(d, "VARNO.CFG", "/dev/zero"); },
-     .keys = "S", .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenLacks = {"Saving"}},
+     .keys = "S", .status = 5, .errorFragment = "error 5 (access denied): reading VARNO.CFG (BBS/VARNO.CFG)",
+     .screenLacks = {"Saving"}},
     {.name = "CfgConfigIsDirectory", .program = "varnocfg",
      .setup = [](auto& d) { d.replaceByDirectory("VARNO.CFG"); }, .keys = "S",
-     .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG", .screenLacks = {"Saving"}},
+     .status = 5, .errorFragment = "error 5 (access denied): reading VARNO.CFG (BBS/VARNO.CFG)",
+     .screenLacks = {"Saving"}},
     {.name = "CfgConfigUnreadable", .program = "varnocfg", .setup = [](auto& d) { changeMode(d, "VARNO.CFG", 0); },
-     .keys = "S", .unprivileged = true, .status = 5, .errorFragment = "error 5 (access denied): VARNO.CFG",
+     .keys = "S", .unprivileged = true, .status = 5,
+     .errorFragment = "error 5 (access denied): reading VARNO.CFG (BBS/VARNO.CFG)",
      .screenLacks = {"Saving"}},
     // Cut at the NUL, the probe's path would name DATA\FBASES.DAT.
     {.name = "CfgProbeOfPathHoldingNul", .program = "varnocfg",
      .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\FBASES.DAT\0"s, "MISC\\", "10", kSelected)); },
-     .keys = "D", .screenShows = {"INVALID PATH!"}, .screenLacks = {"Middle area"}},
+     .keys = "D",
+     .warnings = {"varnocfg: warning: the data path DATA\\FBASES.DAT<NUL> on line 1 of VARNO.CFG does not end in "
+                  "\\, so D looks for DATA\\FBASES.DAT<NUL>FBASES.DAT (BBS/DATA/FBASES.DAT<NUL>FBASES.DAT); end the "
+                  "path with \\ (A in varnocfg; varno adds the \\ itself)"},
+     .screenShows = {"INVALID PATH!"}, .screenLacks = {"Middle area"}},
     {.name = "CfgLoadAreaBaseMissing", .program = "varnocfg", .setup = [](auto& d) { removeAll(d, "DATA/FBASES.DAT"); },
      .keys = "D", .screenShows = {"INVALID PATH!", "Aborting..."}},
     {.name = "CfgLoadAreaBaseIsDirectory", .program = "varnocfg",
@@ -371,10 +423,13 @@ const FaultCase kConfigProgramFaults[] = {
      .screenShows = {"Middle area"}},
     {.name = "CfgLoadAreaBaseShortRecord", .program = "varnocfg",
      .setup = [](auto& d) { appendBytes(d, "DATA/FBASES.DAT", 236); }, .keys = "D",
-     .status = 100, .errorFragment = "error 100 (disk read error): DATA\\FBASES.DAT"},
+     .status = 100,
+     .errorFragment = "error 100 (disk read error): DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT): 1,184 bytes: not a whole "
+                      "number of 237-byte records"},
     {.name = "CfgLoadMalformedNumber", .program = "varnocfg",
      .setup = [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "ten", kSelected)); },
-     .keys = "D", .status = 106, .errorFragment = "error 106 (invalid numeric format): VARNO.CFG"},
+     .keys = "D", .status = 106,
+     .errorFragment = "error 106 (invalid numeric format): VARNO.CFG (BBS/VARNO.CFG): line 3 is \"ten\", not a number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Generator, FaultTest, testing::ValuesIn(kGeneratorFaults), caseName);

@@ -112,7 +112,10 @@ TEST_F(GeneratorRun, MissingDirFileInTheMiddleEndsWith2AfterTheEarlierAreas) {
   writeConfig("DATA\\", "10", {"GAMES", "UTILS", "GONE", "LAST"});
   bbs::ProcessResult r = runVarno();
   EXPECT_EQ(r.exitStatus, 2);
-  EXPECT_EQ(r.err, "varno: error 2 (file not found): DATA\\GONE.DIR (DATA/GONE.DIR)\n");
+  EXPECT_EQ(bbs::replacedAll(r.err, std::filesystem::canonical(bbs.path()).string(), "BBS"),
+            "varno: error 2 (file not found): DATA\\GONE.DIR (BBS/DATA/GONE.DIR)\n"
+            "varno: warning: the run ended at area \"Gone\" (listName GONE): select the area off with D in "
+            "varnocfg, or restore its listing GONE.DIR\n");
   std::vector<std::string> screen = lines(r.out);
   ASSERT_GE(screen.size(), 6u);
   EXPECT_NE(screen[3].find("Scanning UTILS.DIR"), std::string::npos) << screen[3];
@@ -125,13 +128,14 @@ TEST_F(GeneratorRun, MissingDirFileInTheMiddleEndsWith2AfterTheEarlierAreas) {
 }
 
 // A failed file operation ends the run with its DOS number; the error line
-// names the number, its meaning, the DOS path and the host path.
+// names the number, its meaning, what was refused, the DOS path, the host
+// path (absolute) and the cause, and a listing that ended the run is
+// followed by the way out.
 struct FailureCase {
   const char* what;
   std::function<void(bbs::TempDir&)> setUp;
   int status;
-  const char* dosPath;
-  const char* hostPath;  // relative to the BBS's directory
+  std::string err;  // standard error whole; "BBS" stands for the board's directory
   long long fileSizeLimit = -1;
   bool unprivileged = false;  // root reads everything: run as another user
 };
@@ -142,41 +146,68 @@ class GeneratorFailure : public GeneratorRun, public testing::WithParamInterface
 
 TEST_P(GeneratorFailure, EndsWithTheDosNumberAndLeavesTheBulletin) {
   const FailureCase& c = GetParam();
-  c.setUp(bbs);
   bbs::ProcessOptions options;
   options.fileSizeLimit = c.fileSizeLimit;
   if (c.unprivileged) {
+    if (bbs::unprivilegedUser() == static_cast<uid_t>(-1)) GTEST_SKIP() << "needs root to drop to another user";
     options.user = bbs::unprivilegedUser();
     bbs.openToEveryone();
   }
+  c.setUp(bbs);
+  // The bulletin directory as the case left it, the bulletin in it or not.
+  std::vector<std::string> misc = bbs.list("MISC");
+  bool bulletin = bbs.exists("MISC/VARNO.ASC");
   bbs::ProcessResult r = runVarno(options);
   EXPECT_EQ(r.exitStatus, c.status) << r.err;
-  std::string meaning = dosErrorMeaning(c.status);
-  EXPECT_EQ(r.err, "varno: error " + std::to_string(c.status) + " (" + meaning + "): " + c.dosPath + " (" +
-                       c.hostPath + ")\n");
-  expectOldBulletinIntact();
+  EXPECT_EQ(bbs::replacedAll(r.err, std::filesystem::canonical(bbs.path()).string(), "BBS"), c.err);
+  EXPECT_EQ(bbs.list("MISC"), misc);
+  if (bulletin) {
+    EXPECT_EQ(bbs.read("MISC/VARNO.ASC"), kOldBulletin);
+  }
 }
 
 void writeConfig(bbs::TempDir& b, const std::string& dataPath, const std::string& topCount) {
   b.write("VARNO.CFG", bbs::configBytes(dataPath, "MISC\\", topCount, {"GAMES", "UTILS"}));
 }
 
+const std::string kUtilsRestored =
+    "varno: warning: the run ended at area \"Utils\" (listName UTILS): select the area off with D in varnocfg, or "
+    "restore its listing UTILS.DIR\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Statuses, GeneratorFailure,
     testing::Values(
         FailureCase{"FBASES.DAT missing", [](bbs::TempDir& b) { unlink((b / "DATA/FBASES.DAT").c_str()); },
-                    2, "DATA\\FBASES.DAT", "DATA/FBASES.DAT"},
+                    2, "varno: error 2 (file not found): DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT)\n"},
         FailureCase{"data directory missing", [](bbs::TempDir& b) { writeConfig(b, "NODATA", "10"); },
-                    3, "NODATA\\FBASES.DAT", "NODATA/FBASES.DAT"},
+                    3, "varno: error 3 (path not found): NODATA\\FBASES.DAT (BBS/NODATA/FBASES.DAT)\n"},
         FailureCase{"FBASES.DAT is a directory",
                     [](bbs::TempDir& b) { b.replaceByDirectory("DATA/FBASES.DAT"); },
-                    5, "DATA\\FBASES.DAT", "DATA/FBASES.DAT"},
+                    5, "varno: error 5 (access denied): reading DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT): not a "
+                       "regular file\n"},
         FailureCase{"a .DIR is a directory", [](bbs::TempDir& b) { b.replaceByDirectory("DATA/UTILS.DIR"); },
-                    5, "DATA\\UTILS.DIR", "DATA/UTILS.DIR"},
+                    5, "varno: error 5 (access denied): reading DATA\\UTILS.DIR (BBS/DATA/UTILS.DIR): not a regular "
+                       "file\n" + kUtilsRestored},
+        FailureCase{"a .DIR missing", [](bbs::TempDir& b) { unlink((b / "DATA/UTILS.DIR").c_str()); },
+                    2, "varno: error 2 (file not found): DATA\\UTILS.DIR (BBS/DATA/UTILS.DIR)\n" + kUtilsRestored},
         FailureCase{"FBASES.DAT unreadable", [](bbs::TempDir& b) { chmod((b / "DATA/FBASES.DAT").c_str(), 0); },
-                    5, "DATA\\FBASES.DAT", "DATA/FBASES.DAT", -1, true},
+                    5, "varno: error 5 (access denied): reading DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT)\n", -1, true},
+        FailureCase{"a .DIR unreadable", [](bbs::TempDir& b) { chmod((b / "DATA/UTILS.DIR").c_str(), 0); },
+                    5, "varno: error 5 (access denied): reading DATA\\UTILS.DIR (BBS/DATA/UTILS.DIR)\n"
+                       "varno: warning: the run ended at area \"Utils\" (listName UTILS): select the area off with "
+                       "D in varnocfg, or let this user read its listing UTILS.DIR\n", -1, true},
         FailureCase{"malformed number", [](bbs::TempDir& b) { writeConfig(b, "DATA", "1x"); },
-                    106, "VARNO.CFG", "VARNO.CFG"},
+                    106, "varno: error 106 (invalid numeric format): VARNO.CFG (BBS/VARNO.CFG): line 3 is \"1x\", "
+                         "not a number\n"},
+        // The number may stand below blank lines; the line named is its own.
+        FailureCase{"malformed number below blank lines",
+                    [](bbs::TempDir& b) { b.write("VARNO.CFG", "DATA\r\nMISC\\\r\n\r\n  \r\nten\r\nGAMES"); },
+                    106, "varno: error 106 (invalid numeric format): VARNO.CFG (BBS/VARNO.CFG): line 5 is \"ten\", "
+                         "not a number\n"},
+        FailureCase{"malformed number of any length",
+                    [](bbs::TempDir& b) { writeConfig(b, "DATA", std::string(100000, '7') + "x"); },
+                    106, "varno: error 106 (invalid numeric format): VARNO.CFG (BBS/VARNO.CFG): line 3 is \"" +
+                         std::string(24, '7') + "...\", not a number\n"},
         // Opens as a regular file, but reading its first bytes fails: it is
         // there, so it is no missing configuration.
         FailureCase{"VARNO.CFG opens but cannot be read",
@@ -184,23 +215,43 @@ INSTANTIATE_TEST_SUITE_P(
                       unlink((b / "VARNO.CFG").c_str());
                       ASSERT_EQ(symlink("/proc/self/mem", (b / "VARNO.CFG").c_str()), 0);
                     },
-                    100, "VARNO.CFG", "VARNO.CFG"},
+                    100, "varno: error 100 (disk read error): VARNO.CFG (BBS/VARNO.CFG)\n"},
+        // 811 bytes: 3 records and 100 bytes.
         FailureCase{"FBASES.DAT not a whole number of records",
                     [](bbs::TempDir& b) {
                       b.write("DATA/FBASES.DAT", bbs::areaRecord("Games", "GAMES") +
-                                                     bbs::areaRecord("Utils", "UTILS") + std::string(5, 'x'));
+                                                     bbs::areaRecord("Utils", "UTILS") +
+                                                     bbs::areaRecord("More", "MORE") + std::string(100, 'x'));
                     },
-                    100, "DATA\\FBASES.DAT", "DATA/FBASES.DAT"},
+                    100, "varno: error 100 (disk read error): DATA\\FBASES.DAT (BBS/DATA/FBASES.DAT): 811 bytes: "
+                         "not a whole number of 237-byte records\n"},
+        // A listing cut mid-record, as truncate -s 5900 leaves it.
         FailureCase{"a .DIR not a whole number of records",
-                    [](bbs::TempDir& b) { b.write("DATA/UTILS.DIR", bbs::dirRecord("A.ZIP", 5) + "x"); },
-                    100, "DATA\\UTILS.DIR", "DATA/UTILS.DIR"},
+                    [](bbs::TempDir& b) {
+                      std::string records;
+                      for (int i = 0; i < 41; ++i) records += bbs::dirRecord("A.ZIP", 5);
+                      b.write("DATA/UTILS.DIR", records.substr(0, 5900));
+                    },
+                    100, "varno: error 100 (disk read error): DATA\\UTILS.DIR (BBS/DATA/UTILS.DIR): 5,900 bytes: not "
+                         "a whole number of 146-byte records\n" + kUtilsRestored},
         FailureCase{"bulletin directory missing",
                     [](bbs::TempDir& b) {
                       b.write("VARNO.CFG", bbs::configBytes("DATA", "MISC\\NONE\\", "10", {"GAMES"}));
                     },
-                    3, "MISC\\NONE\\VARNO.ASC", "MISC/NONE/VARNO.ASC"},
+                    3, "varno: error 3 (path not found): MISC\\NONE\\VARNO.ASC (BBS/MISC/NONE/VARNO.ASC)\n"},
+        FailureCase{"bulletin read-only", [](bbs::TempDir& b) { chmod((b / "MISC/VARNO.ASC").c_str(), 0444); },
+                    5, "varno: error 5 (access denied): writing MISC\\VARNO.ASC (BBS/MISC/VARNO.ASC)\n", -1, true},
+        // The service's user in a directory of root's, 0755: no new file
+        // can be made beside the old one, which is gone.
+        FailureCase{"bulletin directory not writable",
+                    [](bbs::TempDir& b) {
+                      unlink((b / "MISC/VARNO.ASC").c_str());
+                      b.write("MISC/OTHER.TXT", "");
+                      chmod((b / "MISC").c_str(), 0755);
+                    },
+                    5, "varno: error 5 (access denied): making a new file in MISC (BBS/MISC)\n", -1, true},
         FailureCase{"file size limit while writing the bulletin", [](bbs::TempDir&) {}, 101,
-                    "MISC\\VARNO.ASC", "MISC/VARNO.ASC", 100}),
+                    "varno: error 101 (disk write error): MISC\\VARNO.ASC (BBS/MISC/VARNO.ASC)\n", 100}),
     [](const testing::TestParamInfo<FailureCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,48 @@ TEST(VarnoviewProgram, LinuxPathsAreUsedAsGivenAndDrivePathsAreMapped) {
     EXPECT_NE(r.exitStatus, 0) << file;
     EXPECT_EQ(r.err.rfind("varnoview: error ", 0), 0u) << r.err;
   }
+}
+
+// A Linux path that finds nothing says that Linux paths are exact, and names
+// the file (for OUT, the directory) that its DOS form finds without regard to
+// case, on the drive whose directory holds it.
+TEST(VarnoviewProgram, AnExactPathThatFindsNothingNamesWhatWouldBeFound) {
+  bbs::TempDir drive;
+  drive.write("RG/misc/VARNO.ASC", bbs::readFile(bbs::goldenPath("view_sample.asc")));
+  const std::string root = std::filesystem::canonical(drive.path()).string();
+  const std::string found = root + "/RG/misc/VARNO.ASC";
+  const struct {
+    std::vector<std::string> arguments;
+    const char* drive;  // VARNO_DRIVE_C, or nullptr for C: at /
+    std::string err;
+  } cases[] = {
+      {{root + "/rg/misc/VARNO.ASC"}, "BBS",
+       "varnoview: error 3 (path not found): BBS/rg/misc/VARNO.ASC (BBS/rg): Linux paths are exact; without regard "
+       "to case the file is " + found + ", which the DOS path C:\\rg\\misc\\VARNO.ASC finds\n"},
+      {{root + "/rg/misc/varno.asc"}, nullptr,
+       "varnoview: error 3 (path not found): BBS/rg/misc/varno.asc (BBS/rg): Linux paths are exact; without regard "
+       "to case the file is " + found + ", which the DOS path C:" + bbs::replacedAll(root, "/", "\\") +
+       "\\rg\\misc\\varno.asc finds\n"},
+      {{root + "/RG\\misc\\VARNO.ASC"}, "BBS",
+       "varnoview: error 2 (file not found): BBS/RG\\misc\\VARNO.ASC (BBS/RG\\misc\\VARNO.ASC): Linux paths are "
+       "exact; without regard to case the file is " + found + ", which the DOS path C:\\RG\\misc\\VARNO.ASC finds\n"},
+      {{root + "/RG/misc/NONE.ASC"}, "BBS",
+       "varnoview: error 2 (file not found): BBS/RG/misc/NONE.ASC (BBS/RG/misc/NONE.ASC): Linux paths are exact, and "
+       "none differs from this one only in case\n"},
+      {{"--html", "--output", root + "/rg/MISC/top.html", found}, "BBS",
+       "varnoview: error 3 (path not found): BBS/rg/MISC/top.html (BBS/rg): Linux paths are exact; without regard "
+       "to case its directory is " + root + "/RG/misc, where the DOS path C:\\rg\\MISC\\top.html writes\n"},
+      {{"C:\\RG\\NONE.ASC"}, "BBS", "varnoview: error 2 (file not found): C:\\RG\\NONE.ASC (BBS/RG/NONE.ASC)\n"},
+  };
+  for (const auto& c : cases) {
+    bbs::ProcessOptions options;
+    options.arguments = c.arguments;
+    if (c.drive) options.environment = {{"VARNO_DRIVE_C", root}};
+    else options.unset = {"VARNO_DRIVE_C"};
+    bbs::ProcessResult r = bbs::runProgram("varnoview", options);
+    EXPECT_EQ(bbs::replacedAll(r.err, root, "BBS"), bbs::replacedAll(c.err, root, "BBS")) << c.arguments.back();
+  }
+  EXPECT_EQ(drive.list("RG/misc"), std::vector<std::string>{"VARNO.ASC"});
 }
 
 // The file's name is the host's (UTF-8), not CP437 like the bulletin.

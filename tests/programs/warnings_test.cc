@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,8 +130,9 @@ TEST_F(Warnings, LinuxLineEndsAreNamedAfterTheErrorTheyCause) {
   bbs.write("VARNO.CFG", "DATA\\\nMISC\\\n10\nGAMES\n");
   bbs::ProcessResult r = run("varno");
   EXPECT_EQ(r.exitStatus, 3);
-  EXPECT_EQ(r.err, "varno: error 3 (path not found): DATA\\<LF>MISC\\<LF>10<LF>GAMES<LF>\\FBASES.DAT "
-                   "(DATA/<LF>MISC/<LF>10<LF>GAMES<LF>/FBASES.DAT)\n"
+  EXPECT_EQ(bbs::replacedAll(r.err, std::filesystem::canonical(bbs.path()).string(), "BBS"),
+            "varno: error 3 (path not found): DATA\\<LF>MISC\\<LF>10<LF>GAMES<LF>\\FBASES.DAT "
+                   "(BBS/DATA/<LF>MISC/<LF>10<LF>GAMES<LF>/FBASES.DAT)\n"
                    "varno: warning: VARNO.CFG: line 1 ends in LF only; its lines must end in CR LF "
                    "(unix2dos VARNO.CFG)\n");
 
@@ -150,6 +152,69 @@ TEST_F(Warnings, LinuxLineEndsAreNamedAfterTheErrorTheyCause) {
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.err, "varnocfg: warning: VARNO.CFG: line 1 ends in LF only; its lines must end in CR LF "
                    "(unix2dos VARNO.CFG)\n");
+}
+
+// Settings that do something other than they say: each is named with what
+// the program makes of it, and the run goes on as before (status, bulletin).
+// The generator adds the data path's separator itself; the configuration
+// program's D does not, and only it warns of that. A path the sysop saved
+// again, ended with "\", is no longer warned of.
+TEST_F(Warnings, SettingsThatDoSomethingElseAreNamed) {
+  const std::string cfg = " on line 3 of VARNO.CFG, so the bulletin ";
+  auto runOnBulletin = [](const char* program) {
+    return std::string(program) +
+           ": warning: the bulletin path MISC on line 2 of VARNO.CFG does not end in \\, so the bulletin is written "
+           "as MISCVARNO.ASC (BBS/MISCVARNO.ASC); end the path with \\ (B in varnocfg) to write it in MISC\\\n";
+  };
+  const struct {
+    const char* program;
+    const char* dataPath;
+    const char* bulletinPath;
+    std::string topCount;
+    const char* keys;
+    std::string err;
+    const char* bulletin;  // where varno wrote it, or nullptr
+  } cases[] = {
+      {"varno", "DATA\\", "MISC", "5", "", runOnBulletin("varno"), "MISCVARNO.ASC"},
+      {"varno", "DATA\\", "MISC/", "5", "", "", "MISC/VARNO.ASC"},
+      {"varno", "DATA\\", "", "5", "", "", "VARNO.ASC"},
+      {"varno", "DATA", "MISC\\", "5", "", "", "MISC/VARNO.ASC"},
+      {"varno", "DATA\\", "MISC\\", "150", "", "varno: warning: N is 150" + cfg + "lists 99 rows, its most (set C "
+                                                 "in varnocfg to 1 to 99)\n", "MISC/VARNO.ASC"},
+      {"varno", "DATA\\", "MISC\\", "40000", "", "varno: warning: N is 40000" + cfg + "lists 99 rows, its most (set "
+                                                   "C in varnocfg to 1 to 99)\n", "MISC/VARNO.ASC"},
+      {"varno", "DATA\\", "MISC\\", "99", "", "", "MISC/VARNO.ASC"},
+      {"varno", "DATA\\", "MISC\\", "-2147483648", "", "varno: warning: N is -2147483648" + cfg + "lists no file "
+                                                         "(set C in varnocfg to 1 to 99)\n", "MISC/VARNO.ASC"},
+      {"varno", "DATA\\", "MISC\\", "+0", "", "varno: warning: N is +0" + cfg + "lists no file (set C in varnocfg "
+                                                "to 1 to 99)\n", "MISC/VARNO.ASC"},
+      {"varnocfg", "DATA", "MISC\\", "5", "q",
+       "varnocfg: warning: the data path DATA on line 1 of VARNO.CFG does not end in \\, so D looks for "
+       "DATAFBASES.DAT (BBS/DATAFBASES.DAT); end the path with \\ (A in varnocfg; varno adds the \\ itself)\n",
+       nullptr},
+      {"varnocfg", "DATA\\", "MISC", "5", "q", runOnBulletin("varnocfg"), nullptr},
+      {"varnocfg", "DATA\\", "MISC", "5", "bMISC\rs", "", nullptr},
+      {"varnocfg", "DATA\\", "MISC\\", "150", "q", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    writeBoard({"GAMES"});
+    bbs.write("VARNO.CFG", bbs::configBytes(c.dataPath, c.bulletinPath, c.topCount, {"GAMES"}));
+    std::string shown = std::string(c.program) + " " + c.dataPath + " " + c.bulletinPath + " " + c.topCount;
+    bbs::ProcessResult r = run(c.program, c.keys);
+    EXPECT_EQ(r.exitStatus, 0) << shown << ": " << r.err;
+    EXPECT_EQ(bbs::replacedAll(r.err, std::filesystem::canonical(bbs.path()).string(), "BBS"), c.err) << shown;
+    if (c.bulletin) {
+      std::vector<std::string> files;
+      if (c.err.find("lists no file") == std::string::npos) files = {"DOOM    .ZIP"};
+      EXPECT_EQ(bbs::bulletinFiles(bbs.read(c.bulletin)), files) << shown;
+    }
+    for (const char* made : {"MISCVARNO.ASC", "MISC/VARNO.ASC", "VARNO.ASC"}) {
+      if (!c.bulletin || made != std::string(c.bulletin)) {
+        EXPECT_FALSE(bbs.exists(made)) << shown << ": " << made;
+      }
+      if (bbs.exists(made)) unlink((bbs / made).c_str());
+    }
+  }
 }
 
 // D, Delete (every area deselected), Esc, S: the save goes on, and the
