@@ -374,7 +374,8 @@ TEST(Documents, ProgramPathsAreWhereTheyAreInstalled) {
       bool named = false;
       for (std::sregex_iterator it(shown.begin(), shown.end(), programPath), end; it != end; ++it) {
         std::string directory = (*it)[1];
-        if (directory.rfind("/srv/", 0) == 0) continue;
+        // The board's own directories, and the settings file /etc/default/varno.
+        if (directory.rfind("/srv/", 0) == 0 || directory == "/etc/default") continue;
         named = true;
         directories.insert(directory);
         EXPECT_TRUE(directory == "/usr/bin" || directory == "/usr/local/bin") << file << ": " << line;
