@@ -13,15 +13,13 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/directory.h"
 #include "platform/record_file.h"
+#include "platform/worker_thread.h"
 
 class RecordFileAhead {
  public:
@@ -29,7 +27,6 @@ class RecordFileAhead {
 
   // The thread starts at the first file; directory stays open while it runs.
   explicit RecordFileAhead(Directory& directory) : directory_(directory) {}
-  ~RecordFileAhead();
   RecordFileAhead(const RecordFileAhead&) = delete;
   RecordFileAhead& operator=(const RecordFileAhead&) = delete;
 
@@ -79,11 +76,9 @@ class RecordFileAhead {
   std::array<Slot, kFiles> slots_;
   unsigned taken_ = 0;                 // the caller's count
   unsigned worked_ = 0;                // the thread's count
-  std::atomic<unsigned> started_ = 0;  // set by the caller under lock_
-  std::atomic<bool> stopping_ = false;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::thread thread_;
+  std::atomic<unsigned> started_ = 0;  // set by the caller under thread_.lock()
+  // The files started are read to the last before the thread ends.
+  WorkerThread thread_;
 };
 
 #endif
