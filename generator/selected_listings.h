@@ -1,11 +1,12 @@
 // The selected areas of FBASES.DAT in its record order, each with its
-// listing open: what the scan reads, whichever reader gives it. Two readers
-// give the same steps, the same records of every listing that can still
-// enter the table, and the same failures at the same step:
-// ListingsInTurn (generator/listings_in_turn.h), which opens each listing
-// in its turn on the scan's thread and is the definition, and
-// ListingsAhead (generator/listings_ahead.h), which on a board read from
-// the device, or of large listings, reads listings before their turn.
+// listing open: what the scan reads. Two readers give it, with the same
+// steps, the same failures at the same step and, of every listing, at least
+// the records that can still enter the table: ListingsInTurn
+// (generator/listings_in_turn.h), which opens each listing in its turn on
+// the scan's thread and is the definition, and ListingsAhead
+// (generator/listings_ahead.h), which reads listings before their turn on
+// a board read from the device or of large listings. selectedListings, at
+// the end, chooses between them.
 #ifndef VARNO_GENERATOR_SELECTED_LISTINGS_H
 #define VARNO_GENERATOR_SELECTED_LISTINGS_H
 
@@ -81,7 +82,9 @@ struct ReadingAhead {
   bool secondThread = false;  // every other listing read on a second thread
 };
 
-// The rules, which only ever turn reading ahead on (generator/selected_listings.cc).
+// The rules of reading ahead, in one place: what a board seen so far calls
+// for. A reader asks again as it sees more, and once something is on, it
+// stays on (generator/selected_listings.cc).
 ReadingAhead readingAheadFor(const BoardSeen& board);
 
 enum class ListingsReader {

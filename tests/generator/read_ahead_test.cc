@@ -223,11 +223,17 @@ TEST_P(SecondThread, LooksAsReadInTurn) {
   EXPECT_EQ(oneThread.callsOffThread, 0);
 }
 
-// Where the process may use one core only, the scan reads every listing
+// The programs leave the choice to the board: on a board of large
+// listings the second thread is started where the process may use two
+// cores, and where it may use one only, the scan reads every listing
 // itself.
-TEST(SecondThreadOnOneCore, IsNotStarted) {
+TEST(SecondThreadForTheBoard, IsStartedOnTwoCoresOnly) {
   cpu_set_t before, one;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  if (CPU_COUNT(&before) >= 2) {
+    Seen two = runOn(writeLargeBoard, AheadCase{"Whole", nullptr}, {false}, ListingsReader::kForTheBoard);
+    EXPECT_GT(two.callsOffThread, 0) << "two cores, and no listing was read on the second thread";
+  }
   CPU_ZERO(&one);
   for (int core = 0; core < CPU_SETSIZE; ++core) {
     if (CPU_ISSET(core, &before)) {
