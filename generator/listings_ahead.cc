@@ -31,7 +31,7 @@ void ListingsAhead::fill(size_t least) {
 }
 
 // A listing read ahead keeps only the records that may still enter the
-// table as it was when the listing was started.
+// table as the scan's thread last published it.
 size_t ListingsAhead::keepEntering(uint8_t* records, size_t count, const void* table) {
   auto* seen = static_cast<const TableSeen*>(table);
   return TopTable::keepEntering(records, count, seen->floor.load(std::memory_order_relaxed), seen->rows);

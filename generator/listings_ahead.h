@@ -54,10 +54,10 @@ class ListingsAhead : public SelectedListings {
   const RecordFile* scanning_ = nullptr;  // the listing open gave last
   bool areasCounted_ = false;
   bool reachedEnd_ = false;
-  // The table as the second thread sees it: its rows, and its floor as it
-  // was when the listings it reads were started. The floor only rises, so
-  // an older one keeps in a record that the table will not take, never
-  // leaves out one that it would; relaxed is enough.
+  // The table as the second thread sees it: its rows, and its floor as the
+  // scan's thread last published it, each time it starts listings. The
+  // floor only rises, so an older one keeps in a record that the table will
+  // not take, never leaves out one that it would: a relaxed load is enough.
   struct TableSeen {
     std::atomic<uint16_t> floor = 0;
     int rows = 0;
