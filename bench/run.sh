@@ -143,6 +143,10 @@ for ((i = 0; i < RUNS; i++)); do
   pairOne "$i" varnoL --cwd "$DATA/L" -- "$PROGRAMS/varno" :: block64L -- "$TOOLS/bench_block_read" --block 64 "${L_FILES[@]}"
   pairOne "$i" varnoC0 --cwd "$DATA/C0" -- "$PROGRAMS/varno" :: block64C0 -- "$TOOLS/bench_block_read" --block 64 "${C0_FILES[@]}"
   timeOne varnoC --cwd "$DATA/C" -- "$PROGRAMS/varno"
+  # varno with every listing read in its turn on one thread, for what
+  # reading ahead on a second thread gives (information).
+  timeOne inTurnL --cwd "$DATA/L" -- "$TOOLS/bench_varno_in_turn"
+  timeOne inTurnR --cwd "$DATA/R" -- "$TOOLS/bench_varno_in_turn"
   pairOne "$i" varnoR --cwd "$DATA/R" -- "$PROGRAMS/varno" :: block64R -- "$TOOLS/bench_block_read" --block 64 "${R_FILES[@]}"
   timeOne blockR -- "$TOOLS/bench_block_read" "${R_FILES[@]}"
   timeOne blockL -- "$TOOLS/bench_block_read" "${L_FILES[@]}"

@@ -41,7 +41,7 @@ row() {  # FIGURE VALUE CONDITION TARGET [NOTE]
 }
 plain() { printf '%-48s %12s  %s\n' "$1" "$2" "${3:-}"; }
 
-for name in varnoL varnoR varnoS varnoC varnoC0 varnoH cfgL cfgS cfgH blockL block64L block64R block64C0 mapL blockR \
+for name in varnoL varnoR inTurnL inTurnR varnoS varnoC varnoC0 varnoH cfgL cfgS cfgH blockL block64L block64R block64C0 mapL blockR \
   recordL catL coldVarnoL coldParallelL coldBlock64L; do
   if failed "$name"; then echo "warning: $name ended with a non-zero status in some runs" >&2; fi
 done
@@ -76,12 +76,14 @@ pairPlain "board L: varno / 1 MiB reader" varnoL blockL
 pairPlain "board L: varno / mmap scan" varnoL mapL
 pairRow "board L: varno / cat" varnoL catL "v < 1" "< 1"
 pairPlain "board L: one-record-per-read scan / varno" recordL varnoL
+pairPlain "board L: listings read in turn / 64 KiB floor" inTurnL block64L
 timing "board R: varno (ms)" varnoR
 timing "board R: 64 KiB block reader, the floor (ms)" block64R
 timing "board R: block reader, 1 MiB (ms)" blockR
 pairRow "board R: varno / 64 KiB floor" varnoR block64R "v <= 1.05" "<= 1.05"
 pairPlain "board R: varno / 1 MiB reader" varnoR blockR
 pairRow "board R: varno / board L: varno" varnoR varnoL "v <= 1.1" "<= 1.1"
+pairPlain "board R: listings read in turn / 64 KiB floor" inTurnR block64R
 timing "board C0: lower-case listings (ms)" varnoC0
 timing "board C0: 64 KiB block reader, the floor (ms)" block64C0
 timing "board C: the same among 100,000 other files (ms)" varnoC

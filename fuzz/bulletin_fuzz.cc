@@ -4,10 +4,10 @@
 // count 0 never), also when the same offers come as blocks of listing
 // records; the bulletin must carry the names' bytes unchanged, list exactly
 // the rows with a positive count among rows 1 to min(N, 99), and keep its
-// frame whatever the names hold. The
-// write goes to a DOS path of any bytes on a board with old bulletins,
-// links and odd names in the way (fuzz/fuzz_support.h), and must leave a
-// whole bulletin or, failing, the board as it was (checkWrite).
+// frame whatever the names hold. The write goes to a DOS path of any bytes
+// on a board with old bulletins, links and odd names in the way
+// (fuzz/fuzz_support.h), and must leave a whole bulletin or, failing, the
+// board as it was (checkWrite).
 #include <algorithm>
 #include <cstdio>
 #include <cstddef>

@@ -17,6 +17,11 @@ constexpr int kBarLeft = 15;
 constexpr int kNameColumn = 29;
 constexpr int kNameCells = 34;
 
+// PC colours (console/pc_colours.h): the bar is light green, as the
+// program's name in the first row.
+constexpr int kNameColour = 10;
+constexpr int kBarColour = 10;
+
 constexpr char kShade = static_cast<char>(177);
 constexpr char kBlock = static_cast<char>(219);
 constexpr char kUpperHalf = static_cast<char>(223);
@@ -50,7 +55,7 @@ int ProgressBar::cellsDue() const {
 
 void ProgressScreen::drawProgressFrame() {
   Screen& screen = console_.screen();
-  screen.setForeground(10);
+  screen.setForeground(kNameColour);
   screen.write("       Varno v1.00");
   screen.setForeground(13);
   screen.write(" - ");
@@ -69,7 +74,7 @@ void ProgressScreen::drawProgressFrame() {
   screen.moveTo(kBoxLeft + 1, 8);
   screen.write(std::string(kBoxInside + 2, kUpperHalf));
 
-  screen.setForeground(10);
+  screen.setForeground(kBarColour);
   screen.moveTo(kBarLeft, kBarRow);
   screen.write(std::string(kProgressCells, kShade));
   console_.changed();
@@ -95,7 +100,7 @@ void ProgressScreen::advanceProgress() {
   if (bar_.cellsDrawn < kProgressCells) ++bar_.scanned;
   int due = bar_.cellsDue();
   while (bar_.cellsDrawn < due) {
-    screen.setForeground(10);
+    screen.setForeground(kBarColour);
     screen.moveTo(kBarLeft + bar_.cellsDrawn, kBarRow);
     screen.write(kBlock);
     ++bar_.cellsDrawn;

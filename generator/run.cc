@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,9 +15,9 @@
 #include "platform/path_walk.h"
 #include "platform/record_file.h"
 #include "board/records.h"
-#include "generator/areas_ahead.h"
 #include "generator/bulletin.h"
 #include "generator/progress.h"
+#include "generator/selected_listings.h"
 #include "generator/top_table.h"
 
 namespace {
@@ -134,12 +135,11 @@ Status endedAt(const AreaRecord& area, const Status& status, Warnings& warnings)
   return status;
 }
 
-// Reads FBASES.DAT and scans, in its record order, every area whose listName
-// is selected. The data
-// directory is walked once, with FBASES.DAT; every listing is then opened
-// by name through its handle.
+// Reads FBASES.DAT and scans, in its record order, the listing of every
+// area whose listName is selected. The data directory is walked once, to
+// open FBASES.DAT; every listing is then opened by name through its handle.
 Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress,
-                 const SignalPoll& pendingSignal, Warnings& warnings) {
+                 const SignalPoll& pendingSignal, Warnings& warnings, ListingsReader reader) {
   std::string areasPath = std::string(config.dataPath.view()) + "\\" + kAreaFileName;
   Directory data;
   std::string areasName;
@@ -152,18 +152,21 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
   // listings' names run on from its last name: those are walked in full.
   bool inData = config.dataPath.endsWith('\\') || config.dataPath.endsWith('/');
   MatchedNames matchedNames{};
-  AreasAhead ahead(areas, data, std::string(config.dataPath.view()), inData,
-                   [&](const AreaRecord& area) { return isSelected(area, config, matchedNames); }, table);
+  auto selects = [&](const AreaRecord& area) { return isSelected(area, config, matchedNames); };
+  std::unique_ptr<SelectedListings> listings =
+      selectedListings(reader, {&areas, &data, std::string(config.dataPath.view()), inData, selects, &table});
   RecordFile* listing;
   std::string listingPath;
   for (;;) {
-    AreasAhead::Step step = ahead.next();
+    SelectedListings::Step step = listings->next();
+    // The signal is looked at once for each FBASES.DAT record passed, as a
+    // scan that read one record at a time would look at it.
     for (uint32_t i = 0; i < step.recordsPassed; ++i) {
       if (!(status = signalled(pendingSignal)).ok()) return status;
     }
-    if (step.kind == AreasAhead::Step::kFailure) return step.failure;
-    if (step.kind == AreasAhead::Step::kEnd) break;
-    if (!(status = ahead.openListing(step, &listing, &listingPath)).ok()) {
+    if (step.kind == SelectedListings::Step::kFailure) return step.failure;
+    if (step.kind == SelectedListings::Step::kEnd) break;
+    if (!(status = listings->open(step, &listing, &listingPath)).ok()) {
       return endedAt(step.area, status, warnings);
     }
     progress.showScanning(step.area.listName);
@@ -171,7 +174,6 @@ Status scanAreas(const Config& config, TopTable& table, ProgressScreen& progress
     if (!(status = offerListing(*listing, step.area, table, pendingSignal)).ok()) {
       return endedAt(step.area, status, warnings);
     }
-    ahead.listingRead(listing->cameFromDevice());
   }
   warnings.unmatchedNames = unmatchedNames(config, matchedNames);
   return areas.close();
@@ -197,7 +199,7 @@ void noteRows(const Config& config, const ConfigSettings& settings, Warnings& wa
 }  // namespace
 
 Status run(Console& console, const SignalPoll& pendingSignal, std::string_view configPath,
-           Warnings* warningsOut) {
+           Warnings* warningsOut, ListingsReader reader) {
   Warnings ignored;
   Warnings& warnings = warningsOut ? *warningsOut : ignored;
   Screen& screen = console.screen();
@@ -227,7 +229,7 @@ Status run(Console& console, const SignalPoll& pendingSignal, std::string_view c
   if (!config.dataPath.endsWith('\\')) config.dataPath.append('\\');
   TopTable table;
   table.reset(config.topCount);
-  if (!(status = scanAreas(config, table, progress, pendingSignal, warnings)).ok()) return status;
+  if (!(status = scanAreas(config, table, progress, pendingSignal, warnings, reader)).ok()) return status;
   if (!(status = signalled(pendingSignal)).ok()) return status;
 
   status = writeBulletin(config.bulletinPath.view(), config.topCount, table,

@@ -10,6 +10,7 @@
 #include "board/config_file.h"
 #include "console/console.h"
 #include "board/warnings.h"
+#include "generator/selected_listings.h"
 #include "platform/status.h"
 
 // The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
@@ -23,9 +24,12 @@ using SignalPoll = std::function<int()>;
 // Every failure leaves the previous bulletin as it was. configPath is the
 // DOS path of the configuration, the current directory's VARNO.CFG unless a
 // test names another. What the sysop should hear of beside the status goes
-// into warnings, when given.
+// into warnings, when given. reader is how the listings are read
+// (generator/selected_listings.h): a test names one, the programs leave
+// the choice to the board.
 Status run(Console& console, const SignalPoll& pendingSignal,
-           std::string_view configPath = kConfigFileName, Warnings* warnings = nullptr);
+           std::string_view configPath = kConfigFileName, Warnings* warnings = nullptr,
+           ListingsReader reader = ListingsReader::kForTheBoard);
 
 // The directory a host path lies in, made absolute from the current one:
 // where a missing VARNO.CFG was looked for.

@@ -29,8 +29,9 @@ class TopTable {
   // The area whose files the next offerRecords calls hand over.
   void startArea(const AreaNameString& areaName);
   // Offers count listing records in a row (kDirRecordSize bytes each), in
-  // the order they lie in the file, all of the area last started. The same
-  // rows as offering them one by one, at one merge per call.
+  // the order they lie in the file, all of the area last started. The rows
+  // come out as if each record were offered by offer in turn; the work is
+  // one merge into the rows per 512 records.
   void offerRecords(const uint8_t* records, size_t count);
   // Takes the file in when its count beats the last row in use. Among equal
   // counts the file offered first ranks higher, so a file whose count equals
@@ -38,14 +39,20 @@ class TopTable {
   void offer(const AreaNameString& areaName, const NameString& fileName, uint16_t downloads);
 
   int rowsInUse() const { return rows_; }
-  // The highest count that can no longer enter: the last row's, which only
-  // rises as files enter (all of them, with no row in use).
+  // The table's floor: the highest count that can no longer enter, which is
+  // the last row's count (0 while a row is empty) and only rises as files
+  // enter; 0xFFFF when no row is in use, so that nothing enters.
   uint16_t floor() const { return rows_ > 0 ? ranked_[rows_ - 1].count : 0xFFFF; }
-  // Moves to the front of count listing records of one area, in place and
-  // in their order, those that may enter a table of this many rows whose
-  // floor it was: whose count beats floor, and that no rows records of
-  // theirs rank above (those would stay above them in any table); returns
-  // how many.
+  // The sift of a listing read on another thread, where the table itself
+  // cannot be looked at. records holds count listing records of one area
+  // in file order; floor and rows are a table's floor and rows in use as
+  // they were at some moment of the scan before these records are offered
+  // (the floor only rises after it). Moves to the front of records, in
+  // place and in their order, every record that such a table may still
+  // take, and returns how many that is. Left out are the records whose
+  // count is at most floor, and those below the listing's own best rows
+  // (by count, then by file order): those rows would rank above them in any
+  // table. Offering the records kept gives the same rows as offering all.
   static size_t keepEntering(uint8_t* records, size_t count, uint16_t floor, int rows);
   // Row i, 1 to 99, in rank order. Rows no file reached are empty with a
   // count of 0.

@@ -1,7 +1,5 @@
 #include "platform/exit_statuses.h"
 
-#include "platform/status.h"
-
 namespace {
 
 constexpr unsigned kAll = Program::kVarno | Program::kVarnocfg | Program::kVarnoview;

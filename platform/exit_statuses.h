@@ -3,7 +3,7 @@
 // words, each program's --help its table, and against which the manual
 // pages and the README are checked. Adding a status is one entry here (and
 // its lines in the documents). A file operation's error number is the
-// status of the run it ends (platform/status.h).
+// status of the run it ends (Status, platform/status.h).
 #ifndef VARNO_PLATFORM_EXIT_STATUSES_H
 #define VARNO_PLATFORM_EXIT_STATUSES_H
 
@@ -11,6 +11,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+// The numbers a failed file operation ends a run with, as the DOS program
+// numbered them: DOS's own error codes of a failed open, read, write or
+// close (2 to 5), and the run-time error numbers of a record read that
+// comes up short (100), a failed write (101) and a malformed number (106).
+enum FileError : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kInvalidNumericFormat = 106,
+};
 
 // 64 is the usage status of sysexits.h (EX_USAGE): no file error and no
 // signal status has it, so a cron wrapper tells a typing error from a

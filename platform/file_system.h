@@ -50,8 +50,9 @@ class FileSystem {
   virtual int readAt(int handle, void* buffer, size_t size, uint64_t offset, size_t* done) = 0;
   virtual int write(int handle, const void* bytes, size_t size, size_t* done) = 0;
   virtual int writeAt(int handle, const void* bytes, size_t size, uint64_t offset, size_t* done) = 0;
-  // A read that only takes what the page cache already holds: EAGAIN when
-  // the bytes would have to come from the device (a cold cache), at once.
+  // A read that takes only what the page cache holds already: it answers
+  // EAGAIN at once, without waiting, when the bytes would have to come from
+  // the device (a cold cache).
   virtual int readCached(int handle, void* buffer, size_t size, size_t* done) = 0;
   // Asks the system to start reading the whole file into the page cache,
   // without waiting for it.
@@ -89,8 +90,9 @@ class FileSystem {
   virtual mode_t creationMask() = 0;
   // The absolute path of the current directory, "" when it cannot be told.
   virtual std::string workingDirectory() = 0;
-  // Whether calls may come from two threads at once, as the system's own
-  // take them.
+  // Whether two threads may call this file system at once, as they may call
+  // the system's; a test's file system that keeps its state unlocked says
+  // no.
   virtual bool servesThreads() const { return true; }
 };
 

@@ -30,26 +30,28 @@ class RecordFile {
   // directory holds. A name with a separator in it is walked from
   // dosPath instead.
   Status open(Directory& directory, std::string_view name, std::string_view dosPath, size_t recordSize);
-  // Opens spelling, exactly as it is, in the directory of the handle: true
-  // only for a regular file opened so. Anything else (no such name, a
-  // link where links are checked, a failed call) closes what was opened
-  // and is for open above to meet again and answer. hostPath is what the
-  // error lines of the file's reads name.
+  // Opens spelling, exactly as it is, in the directory of the handle, and
+  // returns true only for a regular file opened so. Anything else (no such
+  // name, a link where links are checked, a failed call) closes what was
+  // opened and returns false, with no error: the open above meets the same
+  // and answers it. hostPath is what the error lines of the file's reads
+  // name.
   bool openExactly(int directory, const std::string& spelling, bool followLinks, std::string_view dosPath,
                    std::string hostPath, size_t recordSize);
-  // Leaves out of count records in a row, in place, those the caller has
-  // no use for, moving the others to the front in their order; returns how
-  // many are left.
+  // A sift of count records in a row: moves those the caller has a use for
+  // to the front, in place and in their order, and returns how many they
+  // are.
   using Sift = size_t (*)(uint8_t* records, size_t count, const void* context);
-  // Reads the file's first bytes, up to bytes of them, into memory now, and
-  // leaves out what sift leaves out of them; the records are then served
-  // from there, and the reads go on from the file past them. A failed read
-  // is kept, and answered where the records it would have read are asked
-  // for; so are the last bytes, too few for a record.
+  // Reads the file's first bytes, at most bytes of them, into memory now,
+  // and keeps of their whole records only those sift keeps; next and
+  // nextRecords serve those first, then go on reading the file after them.
+  // A read that fails here is kept and answered where the records it would
+  // have read are asked for; so are the last bytes, too few for a record.
   void readAhead(size_t bytes, Sift sift, const void* context);
   uint64_t length() const { return length_; }
-  // Whether the first read found the file's bytes outside the page cache:
-  // the board is being read from the device, and reading ahead pays.
+  // Whether the file's first read found its bytes outside the page cache
+  // (EAGAIN from a read that may not wait): the board is being read from
+  // the device, and asking for the next files ahead pays.
   bool cameFromDevice() const { return cameFromDevice_; }
   // True when the read position has reached or passed the file's length.
   bool atEnd() const { return position_ >= length_; }

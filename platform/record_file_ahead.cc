@@ -1,11 +1,11 @@
 #include "platform/record_file_ahead.h"
 
 #include <sched.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -27,16 +27,6 @@ void spinPause() {
 
 }  // namespace
 
-RecordFileAhead::~RecordFileAhead() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> held(lock_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
-}
-
 // On one core the thread would only take turns with the caller, which waits
 // for it while looking.
 bool RecordFileAhead::available() {
@@ -52,8 +42,8 @@ void RecordFileAhead::await(Ready ready) {
     for (int i = 0; i < 64; ++i) spinPause();
     if (std::chrono::steady_clock::now() >= until) break;
   }
-  std::unique_lock<std::mutex> held(lock_);
-  wake_.wait(held, ready);
+  std::unique_lock<std::mutex> held(thread_.lock());
+  thread_.wake().wait(held, ready);
 }
 
 void RecordFileAhead::start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes,
@@ -66,11 +56,11 @@ void RecordFileAhead::start(std::string_view name, std::string_view dosPath, siz
   slot.job = Job{std::move(spelling), std::string(dosPath), std::move(hostPath), recordSize, bytes, sift, context};
   slot.done = false;
   {
-    std::lock_guard<std::mutex> held(lock_);
+    std::lock_guard<std::mutex> held(thread_.lock());
     ++started_;
   }
-  wake_.notify_all();
-  if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+  thread_.wake().notify_all();
+  thread_.start([this] { work(); });
 }
 
 RecordFile* RecordFileAhead::take() {
@@ -79,22 +69,17 @@ RecordFile* RecordFileAhead::take() {
   return slot.opened ? &slot.file : nullptr;
 }
 
-// The program's signals are noted by its own threads; this one takes none.
-// The files started are read to the last before it ends.
 void RecordFileAhead::work() {
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   for (;;) {
-    await([&] { return stopping_ || started_.load(std::memory_order_acquire) != worked_; });
+    await([&] { return thread_.stopping() || started_.load(std::memory_order_acquire) != worked_; });
     if (started_ == worked_) return;
     Slot& slot = slots_[worked_++ % kFiles];
     read(slot);
     {
-      std::lock_guard<std::mutex> held(lock_);
+      std::lock_guard<std::mutex> held(thread_.lock());
       slot.done.store(true, std::memory_order_release);
     }
-    wake_.notify_all();
+    thread_.wake().notify_all();
   }
 }
 

@@ -1,27 +1,25 @@
 // Files of records of a directory opened and read on a thread of its own
-// while the caller scans the file before them. A warm page cache gives its
-// bytes no faster than the kernel copies them, and one core copies them no
-// faster than that: with a second core copying every other file, a board
-// is read in little more than half the time. A file is the caller's
-// once it is taken, and what the caller sees of it is what its own open
-// and reads would have given: the same records, the same read error at the
-// same record. Whatever the thread cannot open plainly (a name not spelled
-// so, a link where links are checked, no regular file, a failed call) it
-// leaves for the caller to open as it opens every file.
+// while the caller scans the file before them. From a warm page cache a
+// file comes no faster than one core copies its bytes: with a second core
+// copying every other file, a board is read in little more than half the
+// time. A file is the caller's once it is taken, and what the caller sees
+// of it is what its own open and reads would have given: the same records,
+// the same read error at the same record. Whatever the thread cannot open
+// plainly (a name not spelled so, a link where links are checked, no
+// regular file, a failed call) it leaves for the caller to open as it
+// opens every file.
 #ifndef VARNO_PLATFORM_RECORD_FILE_AHEAD_H
 #define VARNO_PLATFORM_RECORD_FILE_AHEAD_H
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/directory.h"
 #include "platform/record_file.h"
+#include "platform/worker_thread.h"
 
 class RecordFileAhead {
  public:
@@ -29,25 +27,27 @@ class RecordFileAhead {
 
   // The thread starts at the first file; directory stays open while it runs.
   explicit RecordFileAhead(Directory& directory) : directory_(directory) {}
-  ~RecordFileAhead();
   RecordFileAhead(const RecordFileAhead&) = delete;
   RecordFileAhead& operator=(const RecordFileAhead&) = delete;
 
   // Whether this file system may be called from a second thread, and the
-  // process may run on two cores at once.
+  // process may run on two cores at once (its CPU affinity).
   static bool available();
   // Files started and not yet taken.
   unsigned waiting() const { return started_ - taken_; }
-  // Starts opening name of the directory, and reading its first bytes up to
-  // bytes of them, what sift leaves out of them left out there
-  // (RecordFile::readAhead); dosPath names the file in the error lines. At
-  // most kFiles wait to be taken; the files taken before are the thread's
-  // again. sift runs on the thread.
+  // Hands the thread a file to open, name in the directory, and to read
+  // ahead: at most its first bytes bytes, of which sift(records, count,
+  // context) leaves out, on the thread, what the caller has no use for
+  // (RecordFile::readAhead). dosPath names the file in the error lines.
+  // At most kFiles files wait to be taken (waiting() tells): each start
+  // takes the slot of a file taken before, which the caller must be done
+  // with.
   void start(std::string_view name, std::string_view dosPath, size_t recordSize, size_t bytes,
              RecordFile::Sift sift, const void* context);
-  // Waits for the file started the longest ago and not yet taken: the file,
-  // opened and read ahead, or nullptr when the caller is to open it itself.
-  // It stays the caller's until the next start.
+  // Waits for the file started the longest ago and not yet taken, and gives
+  // it: open and read ahead, or nullptr when the thread could not open it
+  // plainly and the caller is to open it itself. It stays the caller's
+  // until the next start.
   RecordFile* take();
 
  private:
@@ -79,11 +79,9 @@ class RecordFileAhead {
   std::array<Slot, kFiles> slots_;
   unsigned taken_ = 0;                 // the caller's count
   unsigned worked_ = 0;                // the thread's count
-  std::atomic<unsigned> started_ = 0;  // set by the caller under lock_
-  std::atomic<bool> stopping_ = false;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::thread thread_;
+  std::atomic<unsigned> started_ = 0;  // set by the caller under thread_.lock()
+  // The files started are read to the last before the thread ends.
+  WorkerThread thread_;
 };
 
 #endif

@@ -7,20 +7,7 @@
 #include <string>
 #include <string_view>
 
-// The numbers a failed file operation ends a run with, as the DOS program
-// numbered them: DOS's own error codes of a failed open, read, write or
-// close (2 to 5), and the run-time error numbers of a record read that
-// comes up short (100), a failed write (101) and a malformed number (106).
-enum FileError : int {
-  kOk = 0,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kDiskReadError = 100,
-  kDiskWriteError = 101,
-  kInvalidNumericFormat = 106,
-};
+#include "platform/exit_statuses.h"
 
 // The meaning of an error number, for the one error line.
 const char* dosErrorMeaning(int code);

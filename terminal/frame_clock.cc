@@ -62,7 +62,7 @@ void FrameClock::post() {
 void FrameClock::sendNow() {
   if (!running()) return;
   std::unique_lock lock(mutex_);
-  pending_ = now_ = true;
+  pending_ = sendAtOnce_ = true;
   uint64_t ticket = ++wanted_;
   wake();
   while (done_ < ticket && SignalWatch::stopSignal() == 0) sent_.wait_for(lock, kStopSignalCheck);
@@ -70,8 +70,8 @@ void FrameClock::sendNow() {
 
 int FrameClock::waitMilliseconds() const {
   if (!pending_) return -1;
-  if (now_) return 0;
-  auto left = lastFrame_ + kFrameInterval - Clock::now();
+  if (sendAtOnce_) return 0;
+  auto left = lastFrame_ + kFrameInterval - now_();
   if (left <= Clock::duration::zero()) return 0;
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
@@ -91,13 +91,13 @@ void FrameClock::run() {
     if (quit_) break;
     if (!afresh && waitMilliseconds() != 0) continue;
     uint64_t serving = wanted_;
-    pending_ = now_ = false;
+    pending_ = sendAtOnce_ = false;
     sending_ = true;
     lock.unlock();
     send_(afresh);
     lock.lock();
     sending_ = false;
-    lastFrame_ = Clock::now();
+    lastFrame_ = now_();
     done_ = serving;
     sent_.notify_all();
   }

@@ -21,6 +21,7 @@
 
 class FrameClock {
  public:
+  using Clock = std::chrono::steady_clock;
   // The frame period: the most a change waits for the terminal.
   static constexpr std::chrono::milliseconds kFrameInterval{20};
 
@@ -28,9 +29,11 @@ class FrameClock {
   // the terminal must be drawn again from nothing. lookout, when given, runs
   // there too, before every wait, for what no signal announces: it returns
   // how many milliseconds the clock may sleep before it looks again without
-  // a frame due, or -1 for as long as it likes.
-  explicit FrameClock(std::function<void(bool afresh)> send, std::function<int()> lookout = {})
-      : send_(std::move(send)), lookout_(std::move(lookout)) {}
+  // a frame due, or -1 for as long as it likes. now tells the time the
+  // intervals are measured by; a test gives a clock of its own.
+  explicit FrameClock(std::function<void(bool afresh)> send, std::function<int()> lookout = {},
+                      std::function<Clock::time_point()> now = Clock::now)
+      : send_(std::move(send)), lookout_(std::move(lookout)), now_(std::move(now)) {}
   ~FrameClock() { stop(); }
   FrameClock(const FrameClock&) = delete;
   FrameClock& operator=(const FrameClock&) = delete;
@@ -51,20 +54,19 @@ class FrameClock {
   void stop();
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void run();
   int waitMilliseconds() const;  // -1: no frame pending
   void wake();
 
   std::function<void(bool)> send_;
   std::function<int()> lookout_;
+  std::function<Clock::time_point()> now_;
   std::thread thread_;
   int wakePipe_[2] = {-1, -1};
   mutable std::mutex mutex_;
   std::condition_variable sent_;
   bool pending_ = false;
-  bool now_ = false;
+  bool sendAtOnce_ = false;
   bool quit_ = false;
   bool sending_ = false;
   uint64_t wanted_ = 0;  // the frames asked for by sendNow

@@ -6,9 +6,8 @@
 // frame clock): changed() and flush() hand over a copy of the screen, and
 // the clock sends it once the interval since the last frame is up. So what
 // the program's screen shows is on the terminal within one frame interval
-// (FrameClock::kFrameInterval), also while
-// the program is blocked in the read of a slow listing, and in the order
-// the program drew it; a fast run still costs one frame per interval. The
+// (FrameClock::kFrameInterval), also while the program is blocked in the
+// read of a slow listing, and in the order the program drew it; a fast run still costs one frame per interval. The
 // program's thread never touches the terminal while the clock runs; the
 // clock answers a size change or a continue with a whole new frame.
 //

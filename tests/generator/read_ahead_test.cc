@@ -1,11 +1,12 @@
-// The scan reads ahead of its turn: on a board read from the device (its
-// listings outside the page cache, as for the nightly run) it asks for the
-// next listings; on a board of large listings it reads every other one on
-// a second thread. All a user sees stays as when each listing is read in
-// its turn, on one thread: every screen in its order, the status and its
-// line, the bulletin byte for byte (ties in scan order), the warnings. The
-// cold cache is the seam's: every first read answers that its bytes are
-// not cached.
+// The two readers of the selected listings against each other: on a board
+// read from the device (its listings outside the page cache, as for the
+// nightly run) ListingsAhead asks for the next listings; on a board of
+// large listings it reads every other one on a second thread. All a user
+// sees stays as ListingsInTurn gives it, each listing read in its turn on
+// one thread: every screen in its order, the status and its line, the
+// bulletin byte for byte (ties in scan order), the warnings. The cold
+// cache is the seam's: every first read answers EAGAIN, its bytes not
+// cached.
 #include <sched.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +46,7 @@ struct Seen {
   std::string bulletin;
   std::vector<std::string> unmatched;
   long listingsAsked = 0;  // of the device ahead of their turn
+  std::vector<std::string> asked;  // their names, in the order asked
   int firstReads = 0;      // of files, by the scan and by the read-ahead
   long callsOffThread = 0; // made by another thread than the run's
 };
@@ -67,13 +70,16 @@ struct Cache {
   bool oneThread = false;
 };
 
-// A run of the generator on the board that write makes, as the case spoils it.
-Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCase& theCase, Cache cache) {
+// A run of the generator on the board that write makes, as the case spoils
+// it, with the listings read by reader.
+Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCase& theCase, Cache cache,
+           ListingsReader reader) {
   bbs::TempDir board;
   write(board);
   if (theCase.spoil) theCase.spoil(board);
   Seen seen;
   std::atomic<long> asked{0};  // the asking is done on a thread of its own
+  std::mutex askedLock;
   std::atomic<int> firstReads{0};
   std::atomic<long> offThread{0};
   std::atomic<bool> failed{false};
@@ -81,7 +87,12 @@ Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCas
   std::string failing = *theCase.failingRead ? std::string("/DATA/") + theCase.failingRead : "";
   bbs::WatchedFileSystem files([&](const bbs::CallSeen& call) {
     if (std::this_thread::get_id() != runs) ++offThread;
-    if (call.call == bbs::Call::willNeed) ++asked;
+    if (call.call == bbs::Call::willNeed) {
+      ++asked;
+      std::lock_guard<std::mutex> held(askedLock);
+      std::string path = bbs::pathOfHandle(call.handle);
+      seen.asked.push_back(path.substr(path.rfind('/') + 1));
+    }
     bool reads = call.call == bbs::Call::read || call.call == bbs::Call::readCached;
     if (reads && !failing.empty() && bbs::pathOfHandle(call.handle).ends_with(failing) && !failed.exchange(true)) {
       return EIO;
@@ -99,7 +110,7 @@ Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCas
   Status status;
   {
     UsingFileSystem using_(files);
-    status = run(console, poll, board / "VARNO.CFG", &warnings);
+    status = run(console, poll, board / "VARNO.CFG", &warnings, reader);
   }
   // Each run has a board of its own; the line names it as BOARD.
   seen.statusLine = status.message("varno");
@@ -147,10 +158,13 @@ void writeSmallBoard(const bbs::TempDir& board) { writeAreas(board, 60, 1); }
 
 class ReadAhead : public testing::TestWithParam<AheadCase> {};
 
-TEST_P(ReadAhead, AColdBoardLooksAsAWarmOne) {
-  Seen warm = runOn(writeSmallBoard, GetParam(), {false});
-  Seen cold = runOn(writeSmallBoard, GetParam(), {true});
-  expectSame(cold, warm, "cold");
+TEST_P(ReadAhead, AColdBoardLooksAsReadInTurn) {
+  Seen inTurn = runOn(writeSmallBoard, GetParam(), {true}, ListingsReader::kInTurn);
+  Seen warm = runOn(writeSmallBoard, GetParam(), {false}, ListingsReader::kAhead);
+  Seen cold = runOn(writeSmallBoard, GetParam(), {true}, ListingsReader::kAhead);
+  expectSame(warm, inTurn, "warm");
+  expectSame(cold, inTurn, "cold");
+  EXPECT_EQ(inTurn.listingsAsked, 0);
   EXPECT_EQ(warm.listingsAsked, 0);
   EXPECT_GT(cold.listingsAsked, 0) << "nothing was read ahead";
 }
@@ -158,9 +172,9 @@ TEST_P(ReadAhead, AColdBoardLooksAsAWarmOne) {
 // A warm board of which one file's first read says it would wait is read
 // as a warm one: nothing is asked ahead, and all is as on a warm board.
 TEST_P(ReadAhead, OneFileOutsideTheCacheIsNoColdBoard) {
-  Seen warm = runOn(writeSmallBoard, GetParam(), {false});
+  Seen warm = runOn(writeSmallBoard, GetParam(), {false}, ListingsReader::kInTurn);
   for (int nth : {0, 1, 5}) {
-    Seen once = runOn(writeSmallBoard, GetParam(), {true, nth});
+    Seen once = runOn(writeSmallBoard, GetParam(), {true, nth}, ListingsReader::kAhead);
     expectSame(once, warm, "only the first read " + std::to_string(nth) + " outside the cache");
     EXPECT_EQ(once.firstReads, warm.firstReads) << "the first read " << nth << " alone turned the read-ahead on";
   }
@@ -178,6 +192,18 @@ INSTANTIATE_TEST_SUITE_P(
         AheadCase{"ASignalBetweenAreas", nullptr, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Once FBASES.DAT and the first listing came from the device, each selected
+// listing after them is asked for once, in FBASES.DAT's order, and no
+// other file.
+TEST(ReadAheadOnAColdBoard, AsksForEverySelectedListingAfterTheFirst) {
+  Seen cold = runOn(writeSmallBoard, AheadCase{"Whole", nullptr}, {true}, ListingsReader::kAhead);
+  std::vector<std::string> expected;
+  for (int i = 2; i < 60; ++i) {
+    if (i % 3 != 1) expected.push_back("A" + std::to_string(i) + ".DIR");
+  }
+  EXPECT_EQ(cold.asked, expected);
+}
+
 // 12 areas of 900 records (128 KiB and more), 8 of them selected: A0, A2,
 // A3, A5, A6, A8, A9 and A11 in turn. The run reads A0, A3, A6 and A9 on
 // its own thread, and the second thread the others, up to two ahead.
@@ -185,19 +211,29 @@ void writeLargeBoard(const bbs::TempDir& board) { writeAreas(board, 12, 900); }
 
 class SecondThread : public testing::TestWithParam<AheadCase> {};
 
-TEST_P(SecondThread, LooksAsOneThreadReadingEveryListing) {
-  Seen alone = runOn(writeLargeBoard, GetParam(), {false, -1, true});
-  Seen two = runOn(writeLargeBoard, GetParam(), {false});
-  expectSame(two, alone, "two threads");
-  EXPECT_EQ(alone.callsOffThread, 0);
+TEST_P(SecondThread, LooksAsReadInTurn) {
+  Seen inTurn = runOn(writeLargeBoard, GetParam(), {false}, ListingsReader::kInTurn);
+  Seen two = runOn(writeLargeBoard, GetParam(), {false}, ListingsReader::kAhead);
+  expectSame(two, inTurn, "two threads");
+  EXPECT_EQ(inTurn.callsOffThread, 0);
   EXPECT_GT(two.callsOffThread, 0) << "no listing was read on the second thread";
+  // A file system that serves one thread is called from that one only.
+  Seen oneThread = runOn(writeLargeBoard, GetParam(), {false, -1, true}, ListingsReader::kAhead);
+  expectSame(oneThread, inTurn, "a file system of one thread");
+  EXPECT_EQ(oneThread.callsOffThread, 0);
 }
 
-// Where the process may use one core only, the scan reads every listing
+// The programs leave the choice to the board: on a board of large
+// listings the second thread is started where the process may use two
+// cores, and where it may use one only, the scan reads every listing
 // itself.
-TEST(SecondThreadOnOneCore, IsNotStarted) {
+TEST(SecondThreadForTheBoard, IsStartedOnTwoCoresOnly) {
   cpu_set_t before, one;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  if (CPU_COUNT(&before) >= 2) {
+    Seen two = runOn(writeLargeBoard, AheadCase{"Whole", nullptr}, {false}, ListingsReader::kForTheBoard);
+    EXPECT_GT(two.callsOffThread, 0) << "two cores, and no listing was read on the second thread";
+  }
   CPU_ZERO(&one);
   for (int core = 0; core < CPU_SETSIZE; ++core) {
     if (CPU_ISSET(core, &before)) {
@@ -206,10 +242,44 @@ TEST(SecondThreadOnOneCore, IsNotStarted) {
     }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  Seen seen = runOn(writeLargeBoard, AheadCase{"Whole", nullptr}, {false});
+  Seen seen = runOn(writeLargeBoard, AheadCase{"Whole", nullptr}, {false}, ListingsReader::kForTheBoard);
   sched_setaffinity(0, sizeof before, &before);
   EXPECT_EQ(seen.callsOffThread, 0);
   EXPECT_TRUE(seen.bulletin.starts_with("%CL")) << seen.statusLine;
+}
+
+// Eight areas of 900 records of 100 downloads; A4 to A7 each hold one
+// file of 101 besides, and N is 3. Once A0 is scanned the table is full
+// and its floor is 100, which the listings started from then on are
+// sifted by: a file of exactly 101 still enters, as long as the table's
+// third row is 100.
+void writeFloorBoard(const bbs::TempDir& board) {
+  std::string bases;
+  std::vector<std::string> names;
+  for (int i = 0; i < 8; ++i) {
+    std::string listName = "A" + std::to_string(i);
+    bases += bbs::areaRecord("Area " + std::to_string(i), listName);
+    names.push_back(listName);
+    std::string listing;
+    for (int r = 0; r < 900; ++r) {
+      bool above = i >= 4 && r == 300 + 100 * (i - 4);
+      listing += bbs::dirRecord((above ? "T" : "F") + std::to_string(i) + "_" + std::to_string(r) + ".ZIP",
+                                above ? 101 : 100);
+    }
+    board.write("DATA/" + listName + ".DIR", listing);
+  }
+  board.write("DATA/FBASES.DAT", bases);
+  board.write("MISC/VARNO.ASC", "yesterday");
+  board.write("VARNO.CFG", bbs::configBytes(board / "DATA/", board / "MISC/", "3", names));
+}
+
+TEST(SecondThreadSift, KeepsAFileOneAboveTheFloor) {
+  Seen inTurn = runOn(writeFloorBoard, AheadCase{"Whole", nullptr}, {false}, ListingsReader::kInTurn);
+  Seen two = runOn(writeFloorBoard, AheadCase{"Whole", nullptr}, {false}, ListingsReader::kAhead);
+  std::vector<std::string> expected = {"T4_300.ZIP", "T5_400.ZIP", "T6_500.ZIP"};
+  ASSERT_EQ(bbs::bulletinFiles(inTurn.bulletin), expected) << inTurn.statusLine;
+  EXPECT_EQ(bbs::bulletinFiles(two.bulletin), expected) << two.statusLine;
+  EXPECT_GT(two.callsOffThread, 0) << "no listing was read on the second thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -251,6 +251,11 @@ TEST(TopTableBlocks, GiveTheRowsOfOfferingOneByOne) {
   for (size_t i = 20; i < lowThenHigher.size(); ++i) lowThenHigher[i] = {"G", "TWO" + std::to_string(i), 2};
   std::vector<File> level(700, File{"Same", "EQ", 3});
   for (size_t i = 0; i < level.size(); ++i) level[i].name += std::to_string(i);
+  // One listing of 1100 records offered in one call: the only ones that
+  // enter lie on both sides of each edge between two merges of 512.
+  std::vector<File> acrossMerges(1100, File{"G", "LOW", 1});
+  for (size_t i = 0; i < acrossMerges.size(); ++i) acrossMerges[i].name += std::to_string(i);
+  for (size_t i : {511, 512, 1023, 1024, 1099}) acrossMerges[i] = {"G", "EDGE" + std::to_string(i), static_cast<uint16_t>(i)};
   const BlockCase cases[] = {
       {"ties within one block rank in file order", 3, {{"G", "A", 5}, {"G", "B", 9}, {"G", "C", 5}, {"G", "D", 7}, {"G", "E", 9}}, 448},
       {"a row already held stays above an equal count of a later block", 3, {{"G", "A", 9}, {"G", "B", 5}, {"G", "C", 9}, {"G", "D", 7}}, 2},
@@ -258,6 +263,7 @@ TEST(TopTableBlocks, GiveTheRowsOfOfferingOneByOne) {
       {"few values, fewer files than rows, in odd pieces", 99, tiedBoard(30, 3, 12, 4), 2},
       {"rising counts: every block holds more candidates than rows", 99, rising, 448},
       {"more records in one call than one merge takes", 99, rising, 1500},
+      {"the records at the edges of the merges of one call", 5, acrossMerges, 1100},
       {"counts rising in steps of seven files", 99, risingInSteps, 448},
       {"counts falling within each block, rising between blocks", 99, fallingInBlocks, 448},
       {"the same in odd pieces", 99, fallingInBlocks, 300},

@@ -15,7 +15,8 @@
 namespace bbs {
 
 // A unique directory under $TMPDIR (or /tmp when $TMPDIR is unset or closed
-// to other users), removed with all it holds when the object goes. Relative names are taken below it; parent directories are made.
+// to other users), removed with all it holds when the object goes.
+// Relative names are taken below it; parent directories are made.
 class TempDir {
  public:
   TempDir();

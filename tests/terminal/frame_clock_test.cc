@@ -1,7 +1,8 @@
 // The frame clock: a posted frame goes out when its time is up, with no
 // later change to push it; a burst of changes makes few frames; sendNow
 // returns after a frame that carries its change; a size change asks for a
-// frame drawn afresh. Orders and counts, never milliseconds.
+// frame drawn afresh; the interval between two frames, on a clock the
+// test moves. Orders and counts, never milliseconds of its own.
 #include "terminal/frame_clock.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,43 @@ TEST(FrameClock, SendNowReturnsAfterAFrameThatCarriesTheChange) {
       EXPECT_GE(frames.carried, i);
     }
   }
+}
+
+// A clock that stands still until the test moves it, counting the clock
+// thread's looks at it.
+struct StillClock {
+  std::atomic<int64_t> millis{1000};
+  std::atomic<int> looks{0};
+  FrameClock::Clock::time_point now() {
+    ++looks;
+    return FrameClock::Clock::time_point(std::chrono::milliseconds(millis.load()));
+  }
+  // Moves the time to millis and waits until the clock's thread has looked
+  // at it twice since (each look decides whether a frame is due), or has
+  // sent a frame more than sent.
+  bool moveTo(int64_t to, const Frames& frames, int sent) {
+    millis = to;
+    int from = looks;
+    return eventually([&] { return looks >= from + 2 || frames.sent > sent; });
+  }
+};
+
+// A frame posted right after one goes out one frame interval after it, on
+// the clock's time, and not a moment before.
+TEST(FrameClock, AFrameAfterAnotherWaitsForTheInterval) {
+  Frames frames;
+  StillClock time;
+  FrameClock clock([&](bool fresh) { frames.send(fresh); }, {}, [&] { return time.now(); });
+  ASSERT_TRUE(clock.start());
+  clock.post();
+  ASSERT_TRUE(eventually([&] { return frames.sent == 1; }));  // none before it: due at once
+  clock.post();
+  const int64_t interval = FrameClock::kFrameInterval.count();
+  ASSERT_TRUE(time.moveTo(1000, frames, 1));
+  ASSERT_TRUE(time.moveTo(1000 + interval - 1, frames, 1));
+  EXPECT_EQ(frames.sent, 1) << "a frame went out before the interval was up";
+  ASSERT_TRUE(time.moveTo(1000 + interval, frames, 1));
+  EXPECT_TRUE(eventually([&] { return frames.sent == 2; }));
 }
 
 // The program goes on while a frame is out: a change it posts then is not

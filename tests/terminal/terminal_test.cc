@@ -3,12 +3,14 @@
 // built generator: tests/programs/terminal_tmux_test.cc.
 #include "terminal/terminal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -452,49 +454,116 @@ TEST(TerminalPty, CrashPutsTheTerminalModesBack) {
   EXPECT_TRUE(r.modes.c_lflag & ISIG);
 }
 
+// Whether a thread of pid is in the system call number call, its argument
+// at index arg equal to value, as /proc/PID/task/TID/syscall tells: where
+// the kernel has the child wait, without the child's word for it. *readable
+// is false when no thread's file could be read (a ptrace rule stricter than
+// a parent's right to its child).
+bool threadWaitsIn(pid_t pid, long call, int arg, unsigned long value, bool* readable) {
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  *readable = false;
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    FILE* file = fopen((tasks + "/" + entry->d_name + "/syscall").c_str(), "r");
+    if (file == nullptr) continue;
+    *readable = true;
+    long number = -1;
+    unsigned long args[6] = {};
+    int got = fscanf(file, "%ld %lx %lx %lx %lx %lx %lx", &number, &args[0], &args[1], &args[2], &args[3],
+                     &args[4], &args[5]);
+    fclose(file);
+    if (got == 7 && number == call && args[arg] == value) found = true;
+  }
+  closedir(dir);
+  return found;
+}
+
+bool procTellsSystemCalls() {
+  FILE* file = fopen("/proc/self/syscall", "r");
+  if (file == nullptr) return false;
+  long number = -1;
+  bool told = fscanf(file, "%ld", &number) == 1;
+  fclose(file);
+  return told;
+}
+
 // A terminal held by Ctrl-S takes no more output; a stop signal must still
 // end the program at once, not leave it blocked in its last frame, and the
-// descriptor it shares with the shell must stay blocking. The end lets the
+// descriptor it shares with the shell must keep its flags: blocking, or
+// non-blocking where the shell left it so, and then every write answers
+// EAGAIN and the frame waits for the terminal in poll. The test sends the
+// signal once the kernel has the frame thread waiting so. The end lets the
 // output go again, so the last frame and the error line below it arrive.
 TEST(TerminalPty, StopSignalEndsAtOnceOnATerminalThatTakesNoOutput) {
-  ChildSetup setup;
-  setup.pty = true;
-  setup.errorsToTerminal = true;
-  std::chrono::milliseconds endedAfter{0};
-  setup.meanwhile = [&](ChildLink& child) {
-    pid_t pid = child.pid;
-    int* master = &child.master;
-    ASSERT_EQ(write(*master, "\x13", 1), 1);  // Ctrl-S
-    std::this_thread::sleep_for(300ms);
-    auto signalled = std::chrono::steady_clock::now();
-    kill(pid, SIGTERM);
-    siginfo_t info = {};
-    while (std::chrono::steady_clock::now() - signalled < 3s) {
-      info.si_pid = 0;
-      if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
-      std::this_thread::sleep_for(10ms);
-    }
-    endedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
-    ASSERT_EQ(write(*master, "\x11", 1), 1);  // Ctrl-Q frees a program still blocked
+  if (!procTellsSystemCalls()) GTEST_SKIP() << "/proc/PID/syscall cannot be read here";
+#ifdef SYS_poll
+  const long pollCall = SYS_poll;
+#else
+  const long pollCall = SYS_ppoll;
+#endif
+  struct HeldCase {
+    const char* what;
+    bool nonBlocking;
+    long call;  // where the frame waits: write(1, ...), or poll(&one, 1, ...)
+    int arg;
+    unsigned long value;
   };
-  ChildResult r = runChild(setup, [] {
-    auto terminal = Terminal::open(TerminalMode::kScreenOnly);
-    Console console(nullptr, terminal.get());
-    for (int i = 0; terminal->pendingSignal() == 0; ++i) {
-      console.screen().moveTo(1, 1 + i % 25);
-      console.screen().write(std::string(79, static_cast<char>('a' + i % 26)));
-      console.flush();
-    }
-    terminal->finish(console.screen(), "Ended by a signal");
-    if (fcntl(1, F_GETFL) & O_NONBLOCK) return 10;
-    return 128 + terminal->pendingSignal();
-  });
-  EXPECT_EQ(r.status, 143);
-  EXPECT_LT(endedAfter, 1000ms);
-  // The row below the last one drawn: a move to column 1, then a line feed.
-  const std::string below = ";1H\r\nEnded by a signal\r\n";
-  ASSERT_GE(r.out.size(), below.size());
-  EXPECT_EQ(r.out.substr(r.out.size() - below.size()), below) << "the end of the output is not the error line";
+  const HeldCase cases[] = {
+      {"a blocking descriptor", false, SYS_write, 0, 1},
+      {"a non-blocking descriptor", true, pollCall, 1, 1},
+  };
+  for (const HeldCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildSetup setup;
+    setup.pty = true;
+    setup.errorsToTerminal = true;
+    std::chrono::milliseconds endedAfter{0};
+    bool held = false, readable = true;
+    setup.meanwhile = [&](ChildLink& child) {
+      pid_t pid = child.pid;
+      int* master = &child.master;
+      ASSERT_EQ(write(*master, "\x13", 1), 1);  // Ctrl-S
+      for (int i = 0; i < 1000 && !held && readable; ++i) {
+        held = threadWaitsIn(pid, c.call, c.arg, c.value, &readable);
+        if (!held) std::this_thread::sleep_for(10ms);
+      }
+      auto signalled = std::chrono::steady_clock::now();
+      kill(pid, SIGTERM);
+      siginfo_t info = {};
+      while (std::chrono::steady_clock::now() - signalled < 3s) {
+        info.si_pid = 0;
+        if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+        std::this_thread::sleep_for(10ms);
+      }
+      endedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+      ASSERT_EQ(write(*master, "\x11", 1), 1);  // Ctrl-Q frees a program still blocked
+    };
+    const bool nonBlocking = c.nonBlocking;
+    ChildResult r = runChild(setup, [nonBlocking] {
+      if (nonBlocking) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+      auto terminal = Terminal::open(TerminalMode::kScreenOnly);
+      Console console(nullptr, terminal.get());
+      for (int i = 0; terminal->pendingSignal() == 0; ++i) {
+        console.screen().moveTo(1, 1 + i % 25);
+        console.screen().write(std::string(79, static_cast<char>('a' + i % 26)));
+        console.flush();
+      }
+      terminal->finish(console.screen(), "Ended by a signal");
+      if (((fcntl(1, F_GETFL) & O_NONBLOCK) != 0) != nonBlocking) return 10;
+      return 128 + terminal->pendingSignal();
+    });
+    if (!readable) GTEST_SKIP() << "the child's /proc/PID/task/TID/syscall cannot be read here";
+    EXPECT_TRUE(held) << "the frame thread never waited for the terminal";
+    EXPECT_EQ(r.status, 143);
+    EXPECT_LT(endedAfter, 1000ms);
+    // The row below the last one drawn: a move to column 1, then a line feed.
+    const std::string below = ";1H\r\nEnded by a signal\r\n";
+    ASSERT_GE(r.out.size(), below.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - below.size()), below) << "the end of the output is not the error line";
+  }
 }
 
 // Job control as a shell does it: the program runs in a foreground process
