@@ -16,6 +16,7 @@
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
+#include "terminal/terminal_charset.h"
 
 namespace {
 
@@ -70,6 +71,13 @@ int refuse(std::string_view problem) {
   return kWrongArgumentStatus;
 }
 
+// An error line in the character set of standard error: outside UTF-8 its
+// names' bytes become what that terminal or mail can show.
+void showError(const TerminalCharsets& charsets, const std::string& line) {
+  Charset charset = charsets.forOutput(STDERR_FILENO);
+  std::cerr << (charset == Charset::kUtf8 ? line : visibleLine(line, charset)) << "\n";
+}
+
 // Returns -1 when the options are complete, else the exit status.
 int parseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
@@ -117,7 +125,7 @@ std::string today() {
   return date;
 }
 
-std::string render(const Options& options, const std::vector<ViewLine>& lines) {
+std::string render(const Options& options, const std::vector<ViewLine>& lines, const TerminalCharsets& charsets) {
   // The title line is CP437; the file's name, when there is no title, is
   // the host's, UTF-8.
   std::string title = bulletinTitle(lines);
@@ -128,7 +136,8 @@ std::string render(const Options& options, const std::vector<ViewLine>& lines) {
   // A file named by --output is no terminal: colours only when asked for.
   bool colour = options.colour == Colour::kAlways ||
                 (options.colour == Colour::kAuto && options.output.empty() && colourTerminal());
-  return renderTerminal(lines, colour);
+  Charset charset = options.output.empty() ? charsets.forOutput(STDOUT_FILENO) : Charset::kUtf8;
+  return renderTerminal(lines, colour, charset);
 }
 
 }  // namespace
@@ -139,22 +148,23 @@ int main(int argc, char** argv) {
   int status = parseOptions(argc, argv, &options);
   if (status >= 0) return status;
 
+  const TerminalCharsets charsets = TerminalCharsets::atStart();
   std::string text;
   Status read = readTextFile(options.file, &text, nullptr, styleOfArgument(options.file));
   if (!read.ok()) {
-    std::cerr << read.message("varnoview") << "\n";
+    showError(charsets, read.message("varnoview"));
     return read.code;
   }
-  std::string page = render(options, layoutBulletin(text));
+  std::string page = render(options, layoutBulletin(text), charsets);
   if (!options.output.empty()) {
     Status wrote = replaceFile(options.output, page, styleOfArgument(options.output));
-    if (!wrote.ok()) std::cerr << wrote.message("varnoview") << "\n";
+    if (!wrote.ok()) showError(charsets, wrote.message("varnoview"));
     return wrote.code;
   }
   std::cout << page;
   std::cout.flush();
   if (std::cout) return 0;
   // A full disk or /dev/full: named like the error of a file.
-  std::cerr << Status{kDiskWriteError, "", ""}.message("varnoview") << ": standard output\n";
+  showError(charsets, Status{kDiskWriteError, "", ""}.message("varnoview") + ": standard output");
   return kDiskWriteError;
 }
