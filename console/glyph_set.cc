@@ -21,7 +21,7 @@ constexpr char kFallbacks[] =
     "EaAooouuyOUcLYPf"
     "aiounNao?--%%!<>"
     ".:%|++++++|+++++"
-    "++++-+++++++=+++"
+    "++++-++++++++=++"
     "+++++++++++#_[]\""
     "asGpSsutFOOd8fen"
     "=+><||/~o..vn2* ";
