@@ -25,7 +25,8 @@ const ProgramInfo kVarnoviewProgram = {
     "show a bulletin the way the board's callers see it",
     "varnoview [--html | --ans] [--output OUT] [--color=WHEN] FILE",
     "Reads FILE (CP437 text with pipe codes, such as VARNO.ASC) and writes it\n"
-    "to standard output as UTF-8. |00 to |15 set the text colour, |16 to |23\n"
+    "to standard output as UTF-8 (CP437 to a PC ANSI terminal, ASCII in a\n"
+    "locale that is not UTF-8). |00 to |15 set the text colour, |16 to |23\n"
     "the background; the board's display codes %CL and %PA are not shown.\n"
     "  --html          write one self-contained HTML page instead\n"
     "  --ans           write a CP437 ANSI file with a SAUCE record instead\n"
