@@ -191,8 +191,9 @@ ptyOne() {  # NAME WORD KEYS PROGRAM: appends the total, or the bytes after WORD
   local name=$1 word=$2 keys=$3
   shift 3
   local out
-  # A program that does not end is killed; its run gives no figure.
-  out=$("$TOOLS/bench_pty" --cwd "$DATA/L" --keys "$keys" -- "$@") || return 0
+  # A program that does not end is killed; its run gives no figure. The
+  # figures are those of a UTF-8 terminal, whatever locale ran the bench.
+  out=$(LC_ALL=C.UTF-8 "$TOOLS/bench_pty" --cwd "$DATA/L" --keys "$keys" -- "$@") || return 0
   awk -v w="$word" '$1 == w {print $2 " 0 0"; exit}' <<< "$out" >> "$SCRATCH/$name"
 }
 for ((i = 0; i < PTY_RUNS; i++)); do

@@ -90,9 +90,12 @@ void appendViewLine(const ViewLine& line, std::string (*colours)(int, int),
   *out += lineEnd;
 }
 
-std::string renderTerminal(const std::vector<ViewLine>& lines, bool colour) {
+std::string renderTerminal(const std::vector<ViewLine>& lines, bool colour, Charset charset) {
+  void (*text)(std::string_view, std::string*) = charset == Charset::kCp437  ? appendCp437AsPcText
+                                                 : charset == Charset::kAscii ? appendCp437AsAscii
+                                                                              : appendCp437AsUtf8;
   std::string out;
-  for (const ViewLine& line : lines) appendViewLine(line, colour ? sgr : nullptr, appendCp437AsUtf8, "\n", &out);
+  for (const ViewLine& line : lines) appendViewLine(line, colour ? sgr : nullptr, text, "\n", &out);
   return out;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/glyph_set.h"
+
 // One run of characters in one pair of colours. A colour of -1 is the
 // viewer's default (light grey on black, or the terminal's own colours).
 struct ViewSpan {
@@ -37,9 +39,10 @@ void appendViewLine(const ViewLine& line, std::string (*colours)(int foreground,
 // carry over from one line to the next, as on the caller's screen.
 std::vector<ViewLine> layoutBulletin(std::string_view text);
 
-// UTF-8 lines ended by "\n". With colour, each change of colours is one SGR
-// sequence and a line that ends in colour ends with a reset.
-std::string renderTerminal(const std::vector<ViewLine>& lines, bool colour);
+// Lines ended by "\n", in the terminal's character set (UTF-8, CP437 or
+// ASCII, console/glyph_set.h). With colour, each change of colours is one
+// SGR sequence and a line that ends in colour ends with a reset.
+std::string renderTerminal(const std::vector<ViewLine>& lines, bool colour, Charset charset = Charset::kUtf8);
 
 // The bulletin's title line: the text of the first line that shows more
 // than spaces, without its leading and trailing spaces; "" when there is none.

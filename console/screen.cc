@@ -100,14 +100,9 @@ const Cell& Screen::cell(int column, int row) const {
   return cells_[(row - 1) * kScreenColumns + (column - 1)];
 }
 
-std::string Screen::rowBytes(int row) const {
+std::string Screen::rowBytes(int row, bool trimmed) const {
   std::string bytes;
   for (int c = 1; c <= kScreenColumns; ++c) bytes += static_cast<char>(cell(c, row).character);
-  return bytes;
-}
-
-std::string Screen::rowText(int row, bool trimmed) const {
-  std::string bytes = rowBytes(row);
   if (trimmed) {
     // Code 0 and 255 show as blanks too.
     while (!bytes.empty()) {
@@ -116,8 +111,10 @@ std::string Screen::rowText(int row, bool trimmed) const {
       bytes.pop_back();
     }
   }
-  return cp437ToUtf8(bytes);
+  return bytes;
 }
+
+std::string Screen::rowText(int row, bool trimmed) const { return cp437ToUtf8(rowBytes(row, trimmed)); }
 
 int Screen::lastUsedRow() const {
   for (int r = kScreenRows; r >= 1; --r) {

@@ -72,8 +72,8 @@ class Screen {
   // For tests and the plain dump: a row's characters as UTF-8 (PC glyphs),
   // with or without the trailing blanks.
   std::string rowText(int row, bool trimmed = true) const;
-  // The CP437 bytes of a row, all 80.
-  std::string rowBytes(int row) const;
+  // The CP437 bytes of a row, all 80 or without the trailing blanks.
+  std::string rowBytes(int row, bool trimmed = false) const;
   // The last row that holds anything but blanks, 0 if none.
   int lastUsedRow() const;
 

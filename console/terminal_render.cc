@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/pc_colours.h"
 
 namespace {
@@ -48,8 +47,8 @@ void changeSgr(const Sgr& from, const Sgr& to, std::string* out) {
 
 class FrameWriter {
  public:
-  FrameWriter(int column, int row, int lastColumn, std::string* out)
-      : column_(column), row_(row), lastColumn_(lastColumn), out_(out) {}
+  FrameWriter(int column, int row, int lastColumn, const GlyphSet& glyphs, std::string* out)
+      : column_(column), row_(row), lastColumn_(lastColumn), glyphs_(glyphs), out_(out) {}
 
   // After bytes of someone else's the cursor is somewhere unknown.
   void forget() { known_ = false; }
@@ -59,20 +58,32 @@ class FrameWriter {
     Sgr wanted = sgrOf(cell.attribute);
     changeSgr(sgr_, wanted, out_);
     sgr_ = wanted;
-    *out_ += cp437ToUtf8(cell.character);
+    // A blank is blank in either set, so it leaves the set as it is.
+    std::string_view glyph = glyphs_.glyph(cell.character);
+    if (glyph != " ") useAlternate(glyphs_.alternate(cell.character));
+    *out_ += glyph;
     // After the last column the terminal's cursor waits to wrap; where it
     // is then differs between terminals, so the next move is absolute.
     if (column == lastColumn_) known_ = false;
     ++column_;
   }
 
+  // Between frames the terminal is left in its normal character set too.
   void end(int column, int row) {
+    useAlternate(false);
     changeSgr(sgr_, Sgr{}, out_);
     sgr_ = Sgr{};
     moveTo(column, row);
   }
 
  private:
+  // Cursor moves and colour changes work the same in either set.
+  void useAlternate(bool wanted) {
+    if (wanted == alternate_) return;
+    *out_ += wanted ? glyphs_.enterAlternate() : glyphs_.leaveAlternate();
+    alternate_ = wanted;
+  }
+
   void moveTo(int column, int row) {
     if (known_ && column == column_ && row == row_) return;
     if (known_ && row == row_) {
@@ -90,7 +101,9 @@ class FrameWriter {
   int column_;
   int row_;
   int lastColumn_;
+  const GlyphSet& glyphs_;
   bool known_ = true;
+  bool alternate_ = false;
   Sgr sgr_;
   std::string* out_;
 };
@@ -127,7 +140,8 @@ std::string smallTerminalNotice(const TerminalSize& size) {
   return text;
 }
 
-std::string renderScreen(const Screen* previous, const Screen& next, const TerminalSize& size) {
+std::string renderScreen(const Screen* previous, const Screen& next, const TerminalSize& size,
+                         const GlyphSet& glyphs) {
   std::string out;
   static const Screen kBlank;  // what a cleared terminal shows
   const bool notice = size.cutsOff(next);
@@ -135,12 +149,12 @@ std::string renderScreen(const Screen* previous, const Screen& next, const Termi
   if (previous && size.cutsOff(*previous) != notice) previous = nullptr;
   const Screen* before = previous;
   if (!before) {
-    out = "\x1b[0m\x1b[H\x1b[2J";
+    out = glyphs.enableAlternate() + "\x1b[0m\x1b[H\x1b[2J";
     before = &kBlank;
   }
   const int columns = size.shownColumns();
   const int rows = size.shownRows(next);
-  FrameWriter writer(previous ? before->column() : 1, previous ? before->row() : 1, columns, &out);
+  FrameWriter writer(previous ? before->column() : 1, previous ? before->row() : 1, columns, glyphs, &out);
   if (!previous && notice) {
     // Its last row, below every row shown, in reverse video.
     out += "\x1b[" + std::to_string(size.rows) + ";1H\x1b[7m" + smallTerminalNotice(size) + "\x1b[27m";

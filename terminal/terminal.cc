@@ -7,14 +7,14 @@
 #include <chrono>
 #include <mutex>
 
-#include "console/cp437.h"
+#include "console/glyph_set.h"
 #include "terminal/frame_clock.h"
 #include "terminal/signal_watch.h"
+#include "terminal/terminal_charset.h"
 #include "terminal/terminal_frames.h"
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_output.h"
-#include "terminal/terminal_terminfo.h"
 #include "terminal/terminal_undo.h"
 
 namespace {
@@ -38,20 +38,6 @@ bool smartTerminal(int fd, bool readsKeys) {
 // What less says in the same case.
 constexpr const char* kUnknownTerminalWarning =
     "WARNING: terminal is not fully functional (TERM unset or dumb; drawn as ANSI)";
-
-// The error line names files, and their names come from the BBS's data: a
-// control code in one must not reach the terminal (or a mail) as such, so
-// it shows as its PC glyph. Other bytes stay, so host paths keep their
-// own characters.
-std::string visibleLine(const std::string& line) {
-  std::string shown;
-  for (char c : line) {
-    auto code = static_cast<uint8_t>(c);
-    if (code < 32 || code == 127) shown += cp437ToUtf8(code);
-    else shown.push_back(c);
-  }
-  return shown;
-}
 
 // Frames go out from the frame clock's thread (see frame_clock.h): the
 // program's thread only leaves a copy of its screen in latest_ and goes on.
@@ -83,10 +69,11 @@ class TerminalLayer : public Terminal {
   int lookOut();
   void dumpRows(const Screen& screen);
 
+  const TerminalCharsets charsets_;  // decided once, before anything is drawn
   const bool smart_;
   const bool guessedType_;  // smart_ without a known TERM
   const bool keysFromTerminal_;
-  TerminalFrames frames_{STDOUT_FILENO};
+  TerminalFrames frames_{STDOUT_FILENO, charsets_.screenGlyphs()};
   TerminalOutput plain_{STDOUT_FILENO};
   // Standard error may well outlive a terminal that hung up (a log, a mail).
   TerminalOutput errors_{STDERR_FILENO};
@@ -101,11 +88,12 @@ class TerminalLayer : public Terminal {
 };
 
 TerminalLayer::TerminalLayer(bool readsKeys)
-    : smart_(smartTerminal(STDOUT_FILENO, readsKeys)),
+    : charsets_(TerminalCharsets::atStart()),
+      smart_(smartTerminal(STDOUT_FILENO, readsKeys)),
       guessedType_(smart_ && !knownTerminalType()),
       keysFromTerminal_(readsKeys && isatty(STDIN_FILENO)),
       input_(STDIN_FILENO, keysFromTerminal_,
-             keysFromTerminal_ ? terminfoKeySequences(getenv("TERM")) : std::vector<KeySequence>{}) {
+             keysFromTerminal_ ? charsets_.entry().keys : std::vector<KeySequence>{}) {
   setUp(readsKeys);
   // Only a terminal that takes control sequences is drawn on while the
   // program works; the stop comes before the modes go back.
@@ -218,7 +206,8 @@ void TerminalLayer::finish(const Screen& screen, const std::vector<std::string>&
   }
   finished_ = true;
   std::string text;
-  for (const std::string& line : all) text += visibleLine(line) + "\n";
+  Charset charset = charsets_.forOutput(STDERR_FILENO);
+  for (const std::string& line : all) text += visibleLine(line, charset) + "\n";
   if (!text.empty()) errors_.write(text);
   undo_.undoAll();
 }
@@ -226,7 +215,11 @@ void TerminalLayer::finish(const Screen& screen, const std::vector<std::string>&
 void TerminalLayer::dumpRows(const Screen& screen) {
   std::string text;
   int last = screen.lastUsedRow();
-  for (int row = 1; row <= last; ++row) text += screen.rowText(row) + "\n";
+  Charset charset = charsets_.forOutput(STDOUT_FILENO);
+  for (int row = 1; row <= last; ++row) {
+    appendCp437AsText(charset, screen.rowBytes(row, true), &text);
+    text += "\n";
+  }
   plain_.write(text);
 }
 

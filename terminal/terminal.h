@@ -1,6 +1,7 @@
-// The one terminal layer: renders the Screen model on the real terminal, or
-// as plain text when standard output is no terminal, and gives the keys of
-// standard input as PC keys.
+// The one terminal layer: renders the Screen model on the real terminal, in
+// the terminal's character set chosen once at start, or as plain text when
+// standard output is no terminal, and gives the keys of standard input as
+// PC keys.
 //
 // On a terminal the frames go out from a thread of the layer's own (the
 // frame clock): changed() and flush() hand over a copy of the screen, and
@@ -38,9 +39,10 @@ class Terminal : public Display, public KeySource {
 
   // Brings the terminal up to date with the screen, restores every mode it
   // changed and, when standard output is no terminal, writes the screen's
-  // rows as plain UTF-8 lines. The lines (warnings, then the one error
-  // line) go to standard error, on a terminal below the last drawn row,
-  // their control codes shown as their PC glyphs; after a hang-up too, when
+  // rows as plain text lines in its character set (terminal_charset.h). The
+  // lines (warnings, then the one error line) go to standard error, on a
+  // terminal below the last drawn row, their control codes shown as their
+  // PC glyphs, in standard error's character set; after a hang-up too, when
   // standard error still takes them. A terminal drawn without knowing its
   // type adds its warning first. Safe to call more than once; only the
   // first call acts.

@@ -23,7 +23,7 @@ void TerminalFrames::update(const Screen& screen, bool afresh) {
   bool same = shown_ && shown_->version() == screen.version() && shown_->column() == screen.column() &&
               shown_->row() == screen.row();
   std::string bytes;
-  if (!same) bytes = renderScreen(shown_ ? &*shown_ : nullptr, screen, size_);
+  if (!same) bytes = renderScreen(shown_ ? &*shown_ : nullptr, screen, size_, glyphs_);
   if (screen.bellCount() > bellsSent_) bytes.push_back('\a');
   bellsSent_ = screen.bellCount();
   if (bytes.empty()) return;
@@ -42,7 +42,7 @@ void TerminalFrames::redrawShown() {
   if (!shown_) return;
   Screen screen = *shown_;
   size_ = terminalSize(fd_);
-  send(renderScreen(nullptr, screen, size_));
+  send(renderScreen(nullptr, screen, size_, glyphs_));
   if (!output_.dead()) shown_ = screen;
 }
 
@@ -52,7 +52,7 @@ void TerminalFrames::finish(const Screen& screen, bool errorBelow) {
   if (SignalWatch::stopSignal() != 0) shown_.reset();
   update(screen);
   if (!shown_ || !(shown_->version() == screen.version())) shown_.reset();
-  if (!shown_) send(renderScreen(nullptr, screen, size_));
+  if (!shown_) send(renderScreen(nullptr, screen, size_, glyphs_));
   // The notice is no output of the program's: it goes, so nothing of it is
   // left for the shell's output to run into.
   std::string end;

@@ -18,7 +18,8 @@ class TerminalFrames {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit TerminalFrames(int fd) : fd_(fd), output_(fd) {}
+  // Each frame's glyphs go out in the terminal's set, chosen at start.
+  TerminalFrames(int fd, const GlyphSet& glyphs) : fd_(fd), output_(fd), glyphs_(glyphs) {}
 
   // Brings the terminal to the screen: only what changed, or, afresh (after
   // a size change, a continue or a frame cut short), all of it. The size is
@@ -40,6 +41,7 @@ class TerminalFrames {
 
   int fd_;
   TerminalOutput output_;
+  GlyphSet glyphs_;
   std::optional<Screen> shown_;  // the last frame the terminal received
   TerminalSize size_;            // the terminal's, as of the last full frame
   int bellsSent_ = 0;

@@ -18,6 +18,7 @@
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
+#include "terminal/terminal_charset.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ const ProgramInfo kVarnoviewProgram = {
     "show a bulletin the way the board's callers see it",
     "varnoview [--html | --ans] [--output OUT] [--color=WHEN] FILE",
     "Reads FILE (CP437 text with pipe codes, such as VARNO.ASC) and writes it\n"
-    "to standard output as UTF-8. |00 to |15 set the text colour, |16 to |23\n"
+    "to standard output as UTF-8 (CP437 to a PC ANSI terminal, ASCII in a\n"
+    "locale that is not UTF-8). |00 to |15 set the text colour, |16 to |23\n"
     "the background; the board's display codes %CL and %PA are not shown.\n"
     "  --html          write one self-contained HTML page instead\n"
     "  --ans           write a CP437 ANSI file with a SAUCE record instead\n"
@@ -70,6 +72,13 @@ bool colourTerminal() {
 int refuse(std::string_view problem) {
   std::cerr << "varnoview: " << problem << " (try 'varnoview --help')\n";
   return kWrongArgumentStatus;
+}
+
+// An error line in the character set of standard error: outside UTF-8 its
+// names' bytes become what that terminal or mail can show.
+void showError(const TerminalCharsets& charsets, const std::string& line) {
+  Charset charset = charsets.forOutput(STDERR_FILENO);
+  std::cerr << (charset == Charset::kUtf8 ? line : visibleLine(line, charset)) << "\n";
 }
 
 // Returns -1 when the options are complete, else the exit status.
@@ -119,7 +128,7 @@ std::string today() {
   return date;
 }
 
-std::string render(const Options& options, const std::vector<ViewLine>& lines) {
+std::string render(const Options& options, const std::vector<ViewLine>& lines, const TerminalCharsets& charsets) {
   // The title line is CP437; the file's name, when there is no title, is
   // the host's, UTF-8.
   std::string title = bulletinTitle(lines);
@@ -130,7 +139,8 @@ std::string render(const Options& options, const std::vector<ViewLine>& lines) {
   // A file named by --output is no terminal: colours only when asked for.
   bool colour = options.colour == Colour::kAlways ||
                 (options.colour == Colour::kAuto && options.output.empty() && colourTerminal());
-  return renderTerminal(lines, colour);
+  Charset charset = options.output.empty() ? charsets.forOutput(STDOUT_FILENO) : Charset::kUtf8;
+  return renderTerminal(lines, colour, charset);
 }
 
 // Why a Linux path found nothing, and what would find it: the file (for
@@ -166,22 +176,23 @@ int main(int argc, char** argv) {
   int status = parseOptions(argc, argv, &options);
   if (status >= 0) return status;
 
+  const TerminalCharsets charsets = TerminalCharsets::atStart();
   std::string text;
   Status read = readTextFile(options.file, &text, nullptr, styleOfArgument(options.file));
   if (!read.ok()) {
-    std::cerr << withHint(read, options.file, false).message("varnoview") << "\n";
+    showError(charsets, withHint(read, options.file, false).message("varnoview"));
     return read.code;
   }
-  std::string page = render(options, layoutBulletin(text));
+  std::string page = render(options, layoutBulletin(text), charsets);
   if (!options.output.empty()) {
     Status wrote = replaceFile(options.output, page, styleOfArgument(options.output));
-    if (!wrote.ok()) std::cerr << withHint(wrote, options.output, true).message("varnoview") << "\n";
+    if (!wrote.ok()) showError(charsets, withHint(wrote, options.output, true).message("varnoview"));
     return wrote.code;
   }
   std::cout << page;
   std::cout.flush();
   if (std::cout) return 0;
   // A full disk or /dev/full: named like the error of a file.
-  std::cerr << Status{kDiskWriteError, "", ""}.message("varnoview") << ": standard output\n";
+  showError(charsets, Status{kDiskWriteError, "", ""}.message("varnoview") + ": standard output");
   return kDiskWriteError;
 }

@@ -47,6 +47,7 @@ bool PtyChild::start(const std::string& program, const std::string& directory, b
     if (chdir(directory.c_str()) != 0) _exit(126);
     if (terminalType) setenv("TERM", terminalType, 1);
     else unsetenv("TERM");
+    for (const auto& [name, value] : variables_) setenv(name.c_str(), value.c_str(), 1);
     ::signal(SIGPIPE, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
     if (stopped) raise(SIGSTOP);

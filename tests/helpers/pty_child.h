@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class PtyChild {
  public:
@@ -30,6 +32,8 @@ class PtyChild {
   // that runUntil gives it.
   bool start(const std::string& program, const std::string& directory, bool stopped = false,
              const char* terminalType = "xterm");
+  // A variable the program started next gets, such as LC_ALL=C.
+  void setVariable(std::string name, std::string value) { variables_.emplace_back(std::move(name), std::move(value)); }
 
   // Lets a stopped program run in short slices, stopping it after each,
   // until done() holds while it stands still (true) or it ends or time runs
@@ -69,6 +73,7 @@ class PtyChild {
   int master_ = -1;
   int slave_ = -1;  // kept open, so the modes can be read after the end
   int errorsFd_ = -1;
+  std::vector<std::pair<std::string, std::string>> variables_;
   std::string output_;
   std::string errors_;
   termios modesAtStart_{};

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/cp437.h"
+#include "console/glyph_set.h"
 #include "tests/helpers/golden.h"
 #include "tests/helpers/process.h"
 #include "tests/helpers/temp_dir.h"
@@ -33,6 +35,46 @@ TEST(VarnoviewProgram, ShowsTheFileOutsideATerminal) {
   EXPECT_NE(html.out.find("<title>Sample bulletin &amp; &lt;tags&gt; &quot;quoted&quot;</title>"),
             std::string::npos);
   EXPECT_NE(html.out.find("</html>\n"), std::string::npos);
+}
+
+// UTF-8 text as the ASCII of the fallback table: each character's CP437
+// code, then its fallback.
+std::string asciiOf(const std::string& utf8) {
+  std::string ascii;
+  for (size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : 2;
+    char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F) : (lead & 0x0F);
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    int code = 255;
+    while (code > 0 && cp437ToUnicode(static_cast<uint8_t>(code)) != cp) --code;
+    ascii += cp == U'\n' ? '\n' : asciiFallback(static_cast<uint8_t>(code));
+  }
+  return ascii;
+}
+
+// Outside a UTF-8 locale the text is ASCII, the same characters through the
+// fallback table, and so is an error line; the files for other programs
+// (--html, --ans) stay byte for byte.
+TEST(VarnoviewProgram, OutsideUtf8TheTextIsAsciiAndTheFilesStay) {
+  bbs::TempDir dir;
+  dir.write("varno.asc", bbs::readFile(bbs::goldenPath("view_sample.asc")));
+  auto run = [&dir](const char* locale, std::vector<std::string> arguments) {
+    bbs::ProcessOptions options;
+    options.environment = {{"LC_ALL", locale}, {"TERM", "ansi"}};
+    options.arguments = std::move(arguments);
+    return bbs::runProgram("varnoview", options);
+  };
+  bbs::ProcessResult plain = run("C", {dir / "varno.asc"});
+  EXPECT_EQ(plain.exitStatus, 0) << plain.err;
+  EXPECT_EQ(plain.out, asciiOf(bbs::readFile(bbs::goldenPath("view_sample.txt"))));
+  for (const char* form : {"--html", "--ans"}) {
+    EXPECT_EQ(run("C", {form, dir / "varno.asc"}).out, run("C.UTF-8", {form, dir / "varno.asc"}).out) << form;
+  }
+  bbs::ProcessResult missing = run("C", {dir / "M\xc3\xa4rchen\x1b.asc"});
+  EXPECT_EQ(missing.exitStatus, 2);
+  EXPECT_NE(missing.err.find("/M+nrchen<ESC>.asc"), std::string::npos) << missing.err;
 }
 
 // FILE and OUT with a drive are DOS paths, mapped through the drive's

@@ -208,6 +208,24 @@ TEST(TerminalPlain, DumpsTheRowsAsTextAndTheErrorLineToStandardError) {
   EXPECT_EQ(r.err, "Error 2 (file not found): C:\\\u2190[2J\u2022.DAT (/\u2190[2J\u2022.dat) \xc3\xa9\n");
 }
 
+// Outside a UTF-8 locale the plain screen a nightly job mails and its error
+// line are ASCII, every glyph through the fallback table, whatever TERM says.
+TEST(TerminalPlain, InAnAsciiLocaleTheRowsAndTheErrorLineAreAscii) {
+  ChildResult r = runChild({}, [] {
+    setenv("LC_ALL", "C", 1);
+    setenv("TERM", "ansi", 1);
+    auto terminal = Terminal::open(TerminalMode::kScreenOnly);
+    Console console(terminal.get(), terminal.get());
+    console.screen().writeGlyphs("\xda\xc4\xbf M\x84rchen \x01\xdb");
+    console.flush();
+    terminal->finish(console.screen(), "Error 2 (file not found): C:\\M\x84RCHEN\x1b.DIR (/b\xc3\xa4r)");
+    return 0;
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "+-+ Marchen o#\n");
+  EXPECT_EQ(r.err, "Error 2 (file not found): C:\\MaRCHEN<.DIR (/b+nr)\n");
+}
+
 TEST(TerminalPlain, BlankScreenWritesNothing) {
   ChildResult r = runChild({}, [] {
     auto terminal = Terminal::open(TerminalMode::kScreenOnly);
