@@ -3,10 +3,10 @@
 // glyph), or ASCII with the alternate character set of a terminfo entry
 // (enacs, where the entry has one, makes it available, smacs enters it,
 // rmacs leaves it, and the bytes sent in it are looked up in acsc as VT100
-// line-drawing characters). It knows the
-// sequences the renderer sends (cursor moves, clears, colours), the line
-// ends of a tty and nothing else: anything another terminal would show
-// differently is a problem, kept with its offset.
+// line-drawing characters). It knows the sequences the renderer sends
+// (cursor moves, clears, colours), the line ends of a tty and nothing else:
+// anything another terminal would show differently is a problem, kept with
+// its offset.
 //
 //   CharsetTerminal terminal(Charset::kAscii, xtermLineDrawing);
 //   terminal.apply(bytes);
