@@ -30,11 +30,27 @@ void readNameLines(ConfigReader& reader, const ConfigNameLine& eachNameLine) {
 
 }  // namespace
 
-ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const ConfigNameLine& eachNameLine) {
+ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const ConfigNameLine& eachNameLine,
+                          ConfigRecovery recovery) {
   ConfigFile file;
-  recoverReplacement(dosPath);
+  HeldLock held;
+  if (recovery == ConfigRecovery::kFirst) {
+    file.status = recoverReplacement(dosPath, &held);
+    // A file still waiting for its recovery is no empty configuration: the
+    // run ends with the recovery's error, as for a read that failed.
+    if (!file.status.ok()) {
+      file.opened = true;
+      return file;
+    }
+  }
   TextStream stream;
-  file.status = stream.open(dosPath);
+  // The file recovery opened and locked is the one read, under its lock.
+  int handle = held.release();
+  if (handle >= 0) {
+    stream.adopt(handle, dosPath, held.hostPath());
+  } else {
+    file.status = stream.open(dosPath);
+  }
   if (!file.status.ok()) return file;
   file.opened = true;
   ConfigReader reader([&stream] { return stream.next(); });

@@ -43,7 +43,20 @@ std::string lfOnly(int line) {
          " ends in LF only; its lines must end in CR LF (unix2dos " + kConfigFileName + ")";
 }
 
+std::string recovery(const RecoveryNote& note) {
+  std::string path = withControlBytesNamed(note.hostPath);
+  if (note.kind == RecoveryNote::kStaleRemoved) {
+    return "removed a stale journal " + path + ": the file beside it had no write of it to finish";
+  }
+  return "left " + path + " as it is: not a journal or new file of this run's user that it may remove";
+}
+
 }  // namespace
+
+std::string lockWaitLine(std::string_view program, std::string_view hostPath) {
+  return std::string(program) + ": warning: waiting for the lock on " + withControlBytesNamed(hostPath) +
+         " (another program is writing it; at most 60 s)";
+}
 
 std::vector<std::string> endingLines(std::string_view program, const Warnings& found,
                                      const std::optional<Status>& error) {
@@ -56,6 +69,7 @@ std::vector<std::string> endingLines(std::string_view program, const Warnings& f
   if (found.noAreaSelected && !settingsRunTogether) texts.push_back(noAreaSelected());
   if (found.rowlessTopCount && !settingsRunTogether) texts.push_back(rowless(*found.rowlessTopCount));
   if (!found.unmatchedNames.empty()) texts.push_back(unmatched(found.unmatchedNames));
+  for (const RecoveryNote& note : found.recoveryNotes) texts.push_back(recovery(note));
   std::vector<std::string> lines;
   for (const std::string& text : texts) lines.push_back(std::string(program) + ": warning: " + text);
   if (error) lines.push_back(error->message(program));

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/recovery_notes.h"
 #include "platform/status.h"
 
 struct Warnings {
@@ -35,7 +36,14 @@ struct Warnings {
   // The first line of VARNO.CFG that holds an LF without a CR before it;
   // 0 when there is none.
   int lfOnlyLine = 0;
+  // What the recovery of a file found beside it: a stale journal of ours
+  // removed, or a journal or new file's name not ours, left.
+  std::vector<RecoveryNote> recoveryNotes;
 };
+
+// The line a program prints at once when it finds the lock of a file it
+// must read or rewrite held, and waits (platform/lock_wait.h).
+std::string lockWaitLine(std::string_view program, std::string_view hostPath);
 
 // The configuration program's S says so on the screen before it saves a
 // VARNO.CFG that selects no area (noAreaSelected, for the menu's rows).

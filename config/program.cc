@@ -112,6 +112,7 @@ ConfigResult runConfigProgram(Console& console) {
   warnings.namesLeftOut = state.areaList.namesLeftOut;
   warnings.namesLeftOutOf = result.savedTheList ? "the area list and the saved VARNO.CFG" : "the area list";
   warnings.lfOnlyLine = state.lfOnlyLine;
+  warnings.recoveryNotes = takeRecoveryNotes();
   return result;
 }
 

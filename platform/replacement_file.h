@@ -23,14 +23,16 @@
 // temporary file beside it is used instead.
 //
 // A file with other hard links, or one in a directory that may not be
-// written, is rewritten in place under an exclusive flock(), so that two
-// runs never interleave, with its old bytes in a journal beside it
+// written, is rewritten in place under its exclusive lock, so that two runs
+// never interleave, with the new bytes in a journal beside it
 // (platform/journal.h); when the rewrite fails part way the old bytes are
-// put back. A run that finds a journal of an earlier one puts its old bytes
-// back first, and removes the new files an earlier run left under their
+// put back. The lock is waited for as platform/lock_wait.h says. A run
+// that finds a journal of an earlier one finishes its write first, under
+// the same lock, and removes the new files an earlier run left under their
 // temporary names (ours, of one link, and no longer locked by a run that
-// is still writing them). Until commit() succeeds the old file stays as it was. A file
-// size limit gives a failed write (101) once SIGXFSZ is ignored, as
+// is still writing them). A recovery that fails ends the run before the
+// file is touched. Until commit() succeeds the old file stays as it was. A
+// file size limit gives a failed write (101) once SIGXFSZ is ignored, as
 // setUpProcess() does (platform/process_setup.h).
 class ReplacementFile {
  public:
@@ -48,9 +50,13 @@ class ReplacementFile {
 
  private:
   void removeLitter();
+  Status recoverBeside();
+  Status recoverHeld(int handle, bool writable);
+  Status keepOldBytes();
   Status openNullDevice();
   Status openNewFile();
   Status openNamedFile(int attempt);
+  Status lockNewFile();
   Status keepModeAndSync();
   Status nameNewFile();
   Status putInPlace();
@@ -65,15 +71,38 @@ class ReplacementFile {
   bool unnamed_ = false;  // made with O_TMPFILE, not linked yet
   std::string buffer_;
   std::string oldBytes_;  // in place: what to put back on a failure
+  bool keptOldBytes_ = false;
   std::string dosPath_;
   std::string hostPath_;
   ReplacementTarget target_;
   std::string tempName_;  // the new file's name in the target's directory until the rename
 };
 
-// Puts right what a replacement of the file that dosPath names was cut off
-// in the middle of (a journal of its old bytes), before it is read.
-void recoverReplacement(std::string_view dosPath);
+// A file opened and locked for its recovery, kept open for its read: the
+// lock goes with the handle, when it is closed.
+class HeldLock {
+ public:
+  HeldLock() = default;
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void hold(int handle, std::string hostPath);
+  // The handle, now the caller's to close; -1 when none is held.
+  int release();
+  const std::string& hostPath() const { return hostPath_; }
+
+ private:
+  int handle_ = -1;
+  std::string hostPath_;
+};
+
+// Takes the lock of the file that dosPath names and, under it, puts right
+// what a replacement of it was cut off in the middle of (a journal whose
+// write it finishes), before it is read; *held keeps the lock for the
+// read. A failure is the run's end: the file may still wait for the
+// write. A path that leads to no file is no failure here; its read says
+// why.
+Status recoverReplacement(std::string_view dosPath, HeldLock* held = nullptr);
 
 // Writes bytes as the whole new content of a file, through ReplacementFile.
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style = PathStyle::dos);

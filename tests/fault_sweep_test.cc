@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "config/program.h"
 #include "console/console.h"
 #include "generator/run.h"
+#include "platform/name_lookup.h"
+#include "platform/recovery_notes.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
 #include "tests/helpers/board_bytes.h"
@@ -222,12 +225,19 @@ std::map<std::string, std::string> snapshot(const bbs::TempDir& dir) {
 }
 
 // What a machine that stops at some call of a run finds when it starts
-// again: of every file, the bytes of its last sync (or of the start, or none
-// for a file made since and never synced), and of every directory, the
-// names of its last sync (or of the start). It learns what is durable from
-// the syncs the run makes, and rebuilds the tree so.
+// again: of every directory, the names of its last sync (or of the start),
+// so that a name made or removed since may be lost; and of every file, the
+// bytes of its last sync (or of the start, or none for a file made since
+// and never synced), or, as a real disk may also keep them, the bytes it
+// held at the stop cut to half their length, or cut to nothing: what the
+// writes and truncations since the last sync left part way. It learns what
+// is durable from the syncs the run makes, and rebuilds the tree so. Inode
+// numbers change in the rebuilt tree, where a real disk keeps them: a
+// journal's numbers are carried over to its file's new inode.
 class Durability {
  public:
+  enum class Unsynced { kLost, kCutShort, kCutToNothing };
+
   explicit Durability(std::string root) : root_(std::move(root)) { recordTree(""); }
 
   void beforeCall(const CallSeen& call) {
@@ -242,11 +252,13 @@ class Durability {
     }
   }
 
-  // Replaces the tree by what survives.
-  void rebuild() const {
+  // Replaces the tree by what survives, the bytes not synced as unsynced says.
+  void rebuild(Unsynced unsynced) {
+    if (unsynced != Unsynced::kLost) tearUnsynced(unsynced);
     for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
     std::map<ino_t, fs::path> made;  // a file of two names gets its second as a hard link
     rebuildDirectory(".", &made);
+    carryJournalsOver(made);
   }
 
  private:
@@ -299,6 +311,40 @@ class Durability {
     }
   }
 
+  // Each file whose bytes at the stop differ from those of its last sync
+  // keeps a part of them instead.
+  void tearUnsynced(Unsynced unsynced) {
+    for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator(); ++it) {
+      struct stat info;
+      if (lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+      std::string now = bbs::readFile(it->path().string());
+      auto synced = contents_.find(info.st_ino);
+      if (synced != contents_.end() && synced->second == now) continue;
+      contents_[info.st_ino] = unsynced == Unsynced::kCutShort ? now.substr(0, now.size() / 2) : "";
+    }
+  }
+
+  // The numbers "device inode" on a journal's second line, of a file made
+  // anew, become those of the new file.
+  static void carryJournalsOver(const std::map<ino_t, fs::path>& made) {
+    for (const auto& [inode, path] : made) {
+      if (!path.filename().string().ends_with("-journal")) continue;
+      std::string bytes = bbs::readFile(path.string());
+      size_t first = bytes.find('\n'), second = bytes.find('\n', first + 1);
+      if (first == std::string::npos || second == std::string::npos) continue;
+      std::istringstream numbers(bytes.substr(first + 1, second - first - 1));
+      unsigned long long device, oldInode;
+      std::string rest;
+      if (!(numbers >> device >> oldInode) || !made.count(oldInode)) continue;
+      std::getline(numbers, rest);
+      struct stat info;
+      if (stat(made.at(oldInode).c_str(), &info) != 0) continue;
+      bytes.replace(first + 1, second - first - 1,
+                    std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + rest);
+      bbs::writeFile(path.string(), bytes);
+    }
+  }
+
   std::string root_;
   std::map<std::string, Entries> directories_;  // by path below the root, "." the root
   std::map<ino_t, std::string> contents_;       // by inode
@@ -308,6 +354,9 @@ class FaultSweep : public testing::TestWithParam<Scenario> {
  protected:
   // A fresh board, the process in it.
   void makeBoard() {
+    // A directory's names kept by an earlier board whose inode the new one
+    // reuses would change the calls the run makes.
+    forgetKeptNames();
     board_ = std::make_unique<bbs::TempDir>();
     writeBoard(*board_);
     if (GetParam().setup) GetParam().setup(*board_);
@@ -447,32 +496,44 @@ TEST_P(FaultSweep, AKillAtAnyCallLeavesTheOldFileOrTheNew) {
 
 // The machine stops at each call in turn: that call and every later one,
 // of either thread, never happen, and the tree is what the syncs made
-// durable.
+// durable, the bytes written since lost, cut short or cut to nothing.
 TEST_P(FaultSweep, ACrashAtAnyCallLeavesTheOldFileOrTheNew) {
   std::vector<NumberedCall> calls = cleanRun();
-  for (const NumberedCall& crashing : calls) {
-    makeBoard();
-    Durability durable(fs::canonical(board_->path()).string());
-    CallCounter counter;
-    std::atomic<bool> crashed{false};
-    runWith([&](const CallSeen& call) {
-      if (crashed || counter.next() == crashing.number) {
-        crashed = true;
-        return EIO;
+  const std::pair<Durability::Unsynced, const char*> kinds[] = {
+      {Durability::Unsynced::kLost, "unsynced bytes lost"},
+      {Durability::Unsynced::kCutShort, "unsynced bytes cut short"},
+      {Durability::Unsynced::kCutToNothing, "unsynced bytes cut to nothing"}};
+  for (const auto& [unsynced, kind] : kinds) {
+    for (const NumberedCall& crashing : calls) {
+      makeBoard();
+      Durability durable(fs::canonical(board_->path()).string());
+      CallCounter counter;
+      std::atomic<bool> crashed{false};
+      runWith([&](const CallSeen& call) {
+        if (crashed || counter.next() == crashing.number) {
+          crashed = true;
+          return EIO;
+        }
+        durable.beforeCall(call);
+        return 0;
+      });
+      durable.rebuild(unsynced);
+      std::string what = "crash at " + describe(crashing) + ", " + kind;
+      {
+        bbs::InDirectory here(board_->path());
+        Status recovered = recoverReplacement(GetParam().written[0]);
+        EXPECT_TRUE(recovered.ok()) << what << ": " << recovered.message("recovery");
       }
-      durable.beforeCall(call);
-      return 0;
-    });
-    durable.rebuild();
-    std::string what = "crash at " + describe(crashing);
-    { bbs::InDirectory here(board_->path()); recoverReplacement(GetParam().written[0]); }
-    expectOldOrNew(what, [](const std::string& name) { return name.find(".new-") != std::string::npos; });
-    Ending next = runWith([](const CallSeen&) { return 0; });
-    EXPECT_TRUE(next.status.ok()) << what << ": the next run: " << next.status.message("next");
-    expectOldOrNew(what + ", then the next run");
-    EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << what << ", then the next run";
+      takeRecoveryNotes();
+      expectOldOrNew(what, [](const std::string& name) { return name.find(".new-") != std::string::npos; },
+                     GetParam().directoryReadOnly);
+      Ending next = runWith([](const CallSeen&) { return 0; });
+      EXPECT_TRUE(next.status.ok()) << what << ": the next run: " << next.status.message("next");
+      expectOldOrNew(what + ", then the next run");
+      EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << what << ", then the next run";
+    }
   }
-  std::cout << GetParam().name << ": " << calls.size() << " calls, a crash at each\n";
+  std::cout << GetParam().name << ": " << calls.size() << " calls, a crash at each, three ways\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, testing::ValuesIn(kScenarios),
