@@ -84,7 +84,7 @@ Status AreasAhead::openListing(const Step& step, RecordFile** file, std::string*
   if (step.ahead == Step::kSecondThread && (*file = listingAhead_.take())) return Status::success();
   *file = &listing_;
   Status status = listingsInData_ ? listing_.open(data_, name, *dosPath, kDirRecordSize)
-                                  : listing_.open(*dosPath, kDirRecordSize);
+                                  : listing_.open(*dosPath, kDirRecordSize, &data_);
   // Whether the board is worth two threads is asked once, at its first
   // large listing.
   if (status.ok() && !twoThreadsAsked_ && listing_.length() >= kSecondThreadFrom) {

@@ -24,7 +24,9 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  Status open(std::string_view dosPath, size_t recordSize);
+  // readFor, when given, is the directory whose rule says whether the file
+  // may be read (Directory::mayBeRead): else 5.
+  Status open(std::string_view dosPath, size_t recordSize, const Directory* readFor = nullptr);
   // Opens name in directory, which dosPath names in full for the error
   // lines: an open, a status and, at the end, a close, whatever the
   // directory holds. A name with a separator in it is walked from
@@ -35,7 +37,7 @@ class RecordFile {
   // link where links are checked, a failed call) closes what was opened
   // and is for open above to meet again and answer. hostPath is what the
   // error lines of the file's reads name.
-  bool openExactly(int directory, const std::string& spelling, bool followLinks, std::string_view dosPath,
+  bool openExactly(const Directory& directory, const std::string& spelling, std::string_view dosPath,
                    std::string hostPath, size_t recordSize);
   // Leaves out of count records in a row, in place, those the caller has
   // no use for, moving the others to the front in their order; returns how
@@ -65,7 +67,7 @@ class RecordFile {
 
  private:
   Status start(std::string_view dosPath, size_t recordSize);
-  Status opened(const Status& status, const struct stat& info);
+  Status opened(const Status& status, const struct stat& info, const Directory* readFor);
   Status fill(size_t wanted);
   int readBehind(size_t max, size_t* got);
   size_t siftFrom(size_t from, Sift sift, const void* context);
