@@ -1,7 +1,7 @@
 #include "platform/lock_wait.h"
 
 #include <cerrno>
-#include <thread>
+#include <ctime>
 
 #include "platform/file_system.h"
 
@@ -30,8 +30,9 @@ Status waitForLock(int handle, std::string_view dosPath, const std::string& host
     if (std::chrono::steady_clock::now() >= deadline) return Status::error(kLockViolation, dosPath, hostPath);
     if (!told && watch.waiting) watch.waiting(hostPath);
     told = true;
-    // A stop signal cuts the sleep short: the handlers are installed
-    // without SA_RESTART.
-    std::this_thread::sleep_for(watch.interval);
+    // A stop signal cuts the sleep short (EINTR), and is seen at once.
+    auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(watch.interval).count();
+    timespec pause{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+    nanosleep(&pause, nullptr);
   }
 }
