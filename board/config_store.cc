@@ -33,26 +33,17 @@ void readNameLines(ConfigReader& reader, const ConfigNameLine& eachNameLine) {
 ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const ConfigNameLine& eachNameLine,
                           ConfigRecovery recovery) {
   ConfigFile file;
-  HeldLock held;
-  if (recovery == ConfigRecovery::kFirst) {
-    file.status = recoverReplacement(dosPath, &held);
-    // A file still waiting for its recovery is no empty configuration: the
-    // run ends with the recovery's error, as for a read that failed.
-    if (!file.status.ok()) {
-      file.opened = true;
-      return file;
-    }
-  }
   TextStream stream;
-  // The file recovery opened and locked is the one read, under its lock.
-  int handle = held.release();
-  if (handle >= 0) {
-    stream.adopt(handle, dosPath, held.hostPath());
-  } else {
-    file.status = stream.open(dosPath);
-  }
+  file.status = stream.open(dosPath);
   if (!file.status.ok()) return file;
   file.opened = true;
+  // A file still waiting for its recovery is no empty configuration: the
+  // run ends with the recovery's error, as for a read that failed. The
+  // lock taken for it is held while the file is read.
+  if (recovery == ConfigRecovery::kFirst) {
+    file.status = recoverOpenedFile(dosPath, stream.handle(), stream.hostPath());
+    if (!file.status.ok()) return file;
+  }
   ConfigReader reader([&stream] { return stream.next(); });
   file.settings = reader.readConfigSettings();
   if (scope == ConfigScope::kNames && eachNameLine) {

@@ -28,7 +28,7 @@ Status ReplacementFile::openInPlace() {
     err = EACCES;
   }
   Status status = err == 0 ? waitForLock(fd_, dosPath_, hostPath_) : error(dosErrorFromErrno(err, false));
-  if (status.ok()) status = recoverHeld(fd_, true);
+  if (status.ok()) status = recoverHeld();
   if (status.ok()) status = keepOldBytes();
   if (!status.ok()) abandon();
   return status;

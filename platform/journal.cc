@@ -127,7 +127,7 @@ int removeJournal(const DirectoryHandle& directory, const std::string& name) {
 }
 
 int recoverFromJournal(const DirectoryHandle& directory, const std::string& name, int handle,
-                       const struct stat& file, bool writable, const SideFiles& sideFiles) {
+                       const struct stat& file, int writeHandle, const SideFiles& sideFiles) {
   FileSystem& files = fileSystem();
   std::string journal = journalName(name);
   std::string hostPath = PathWalk::placeHostPath(directory, journal);
@@ -153,8 +153,8 @@ int recoverFromJournal(const DirectoryHandle& directory, const std::string& name
   }
   bool cutOff = false;
   if (whole && (err = cutOffBefore(handle, file, parsed.newBytes, &cutOff)) != 0) return err;
-  if (cutOff && !writable) return EACCES;
-  if (cutOff && (err = rewriteWhole(handle, parsed.newBytes)) != 0) return err;
+  if (cutOff && writeHandle < 0) return EACCES;
+  if (cutOff && (err = rewriteWhole(writeHandle, parsed.newBytes)) != 0) return err;
   // A journal that cannot be removed now is stale from here on: the file
   // holds what it is to hold.
   if (files.removeAt(directory.handle(), journal) == 0 && !cutOff) {

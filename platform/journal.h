@@ -51,11 +51,11 @@ int removeJournal(const DirectoryHandle& directory, const std::string& name);
 
 // Looks at the journal beside name, whose file is open as handle (status
 // file) with its lock held, and finishes its write or removes it as above.
-// writable: the handle may be written; a write that must be finished
-// through one that may not is EACCES. 0 when nothing was left to do or it
+// writeHandle: the same file open for writing (it may be handle itself),
+// or -1 where it may not be written; a write to finish then is EACCES. 0 when nothing was left to do or it
 // is done, else the errno that stopped it: the run must end then, before
 // anything reads or writes the file.
 int recoverFromJournal(const DirectoryHandle& directory, const std::string& name, int handle,
-                       const struct stat& file, bool writable, const SideFiles& sideFiles);
+                       const struct stat& file, int writeHandle, const SideFiles& sideFiles);
 
 #endif

@@ -4,13 +4,13 @@
 #include "platform/replacement_file.h"
 
 #include <cerrno>
-#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/host_names.h"
 #include "platform/journal.h"
 #include "platform/lock_wait.h"
 #include "platform/path_walk.h"
+#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -20,52 +20,61 @@ constexpr size_t kWriteBufferSize = 1 << 16;
 // The errors of a file that may be read but not written.
 bool readOnly(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }
 
-// Opens name in directory without following a link, takes its lock and
-// finishes or removes the journal beside it. The handle is opened for
-// writing only when there is a journal whose write may have to be
-// finished. *held keeps it, with the lock, when given.
-Status recoverFile(const DirectoryHandle& directory, const std::string& name, const SideFiles& sideFiles,
-                   std::string_view dosPath, const std::string& hostPath, HeldLock* held) {
+Status failed(int err, std::string_view dosPath, const std::string& hostPath) {
+  return Status::error(dosErrorFromErrno(err, false), dosPath, hostPath);
+}
+
+// The journal beside name in directory, recovered through handle, that
+// file open and locked. A handle to write through is opened by the name
+// only when a journal is there, and only while the name still names the
+// file locked; where the file may not be written, a stale journal still
+// goes, but a write cannot be finished.
+int recoverLocked(const DirectoryHandle& directory, const std::string& name, int handle,
+                  const SideFiles& sideFiles) {
   FileSystem& files = fileSystem();
+  struct stat file, seen;
+  int err = files.status(handle, &file);
+  if (err == 0) err = files.statusAt(directory.handle(), journalName(name), &seen);
+  if (err == ENOENT) return 0;
+  if (err != 0) return err;
+  int writer = -1;
+  err = files.openAt(directory.handle(), name, OpenFor::readWrite, false, &writer);
+  if (err == ENOENT || err == ELOOP) return 0;  // the name no longer names the file locked
+  if (err != 0 && !readOnly(err)) return err;
+  if (err == 0 && (err = files.status(writer, &seen)) == 0 && (seen.st_ino != file.st_ino || seen.st_dev != file.st_dev)) {
+    files.close(writer);
+    return 0;
+  }
+  if (err != 0 && writer >= 0) {
+    files.close(writer);
+    return err;
+  }
+  err = recoverFromJournal(directory, name, handle, file, writer, sideFiles);
+  if (writer >= 0) files.close(writer);
+  return err;
+}
+
+// The file renamed over, opened by its name without following a link,
+// locked for its recovery and closed again.
+Status recoverFile(const DirectoryHandle& directory, const std::string& name, const SideFiles& sideFiles,
+                   std::string_view dosPath, const std::string& hostPath) {
+  FileSystem& files = fileSystem();
+  int handle;
+  int err = files.openAt(directory.handle(), name, OpenFor::reading, false, &handle);
+  if (err == ENOENT) return Status::success();
+  if (err != 0) return failed(err, dosPath, hostPath);
   struct stat info;
-  bool journal = files.statusAt(directory.handle(), journalName(name), &info) != ENOENT;
-  int handle = -1;
-  int err = journal ? files.openAt(directory.handle(), name, OpenFor::readWrite, false, &handle) : EACCES;
-  bool writable = err == 0;
-  if (readOnly(err)) err = files.openAt(directory.handle(), name, OpenFor::reading, false, &handle);
-  // A file that cannot be opened is not read either; the read's own open
-  // says why.
-  if (err != 0) return Status::success();
   err = files.status(handle, &info);
-  Status status;
-  if (err != 0) {
-    status = Status::error(dosErrorFromErrno(err, false), dosPath, hostPath);
-  } else if (S_ISREG(info.st_mode)) {
-    status = waitForLock(handle, dosPath, hostPath);
-    if (status.ok() && (err = files.status(handle, &info)) == 0) {
-      err = recoverFromJournal(directory, name, handle, info, writable, sideFiles);
-    }
-    if (status.ok() && err != 0) status = Status::error(dosErrorFromErrno(err, writable), dosPath, hostPath);
+  Status status = err != 0 ? failed(err, dosPath, hostPath) : Status::success();
+  if (err == 0 && S_ISREG(info.st_mode)) status = waitForLock(handle, dosPath, hostPath);
+  if (status.ok() && S_ISREG(info.st_mode) && (err = recoverLocked(directory, name, handle, sideFiles)) != 0) {
+    status = failed(err, dosPath, hostPath);
   }
-  if (status.ok() && held && S_ISREG(info.st_mode)) {
-    held->hold(handle, hostPath);
-  } else {
-    files.close(handle);
-  }
+  files.close(handle);
   return status;
 }
 
 }  // namespace
-
-HeldLock::~HeldLock() { hold(-1, ""); }
-
-void HeldLock::hold(int handle, std::string hostPath) {
-  if (handle_ >= 0) fileSystem().close(handle_);
-  handle_ = handle;
-  hostPath_ = std::move(hostPath);
-}
-
-int HeldLock::release() { return std::exchange(handle_, -1); }
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
@@ -93,17 +102,18 @@ Status ReplacementFile::recoverBeside() {
   if (fileSystem().statusAt(target_.directory.handle(), journalName(target_.name), &info) == ENOENT) {
     return Status::success();
   }
-  Status status = recoverFile(target_.directory, target_.name, target_.sideFiles, dosPath_, hostPath_, nullptr);
+  Status status = recoverFile(target_.directory, target_.name, target_.sideFiles, dosPath_, hostPath_);
   if (!status.ok()) abandon();
   return status;
 }
 
-Status ReplacementFile::recoverHeld(int handle, bool writable) {
+// In place, through the rewrite's own handle, which holds the lock.
+Status ReplacementFile::recoverHeld() {
   struct stat info;
-  int err = fileSystem().status(handle, &info);
-  if (err == 0) err = recoverFromJournal(target_.directory, target_.name, handle, info, writable, target_.sideFiles);
+  int err = fileSystem().status(fd_, &info);
+  if (err == 0) err = recoverFromJournal(target_.directory, target_.name, fd_, info, fd_, target_.sideFiles);
   if (err == 0) return Status::success();
-  return error(err == EACCES ? kAccessDenied : dosErrorFromErrno(err, writable));
+  return error(err == EACCES ? kAccessDenied : dosErrorFromErrno(err, true));
 }
 
 // Bytes written to NUL are discarded. No file may be made beside the device,
@@ -168,21 +178,42 @@ void ReplacementFile::abandon() {
 }
 
 // Only where the file lies is asked, not whether it may be replaced: a
-// reader may finish what a writer was cut off in.
-Status recoverReplacement(std::string_view dosPath, HeldLock* held) {
+// reader may finish what a writer was cut off in. The name must still name
+// the file open as handle; if it names another since, that one is no
+// longer what this run reads.
+Status recoverOpenedFile(std::string_view dosPath, int handle, const std::string& hostPath) {
   PathWalk walk(dosPath);
   Place place;
-  if (!walk.walkDosPath(&place).ok() || place.nullDevice) return Status::success();
-  struct stat info;
-  walk.lookUpLastName(&place, [&](const std::string& spelling) {
+  Status status = walk.walkDosPath(&place);
+  if (!status.ok() || place.nullDevice) return status;
+  struct stat info, opened;
+  int err = walk.lookUpLastName(&place, [&](const std::string& spelling) {
     return fileSystem().statusAt(place.directory.handle(), spelling, &info);
   });
-  // The file keeps the name it was asked by, a link's, as a read names it.
-  std::string askedPath = place.hostPath;
+  if (err == ENOENT) return Status::success();
+  if (err != 0) return failed(err, dosPath, hostPath);
   bool exists;
-  if (!walk.followLinks(&place, &exists, &info).ok() || !exists || !S_ISREG(info.st_mode)) return Status::success();
-  SideFiles sideFiles = sideFilesFor(place.directory.handle(), &info, place.throughUserLink);
-  return recoverFile(place.directory, place.name, sideFiles, dosPath, askedPath, held);
+  if (!(status = walk.followLinks(&place, &exists, &info)).ok()) return status;
+  if ((err = fileSystem().status(handle, &opened)) != 0) return failed(err, dosPath, hostPath);
+  if (!exists || !S_ISREG(opened.st_mode) || info.st_ino != opened.st_ino || info.st_dev != opened.st_dev) {
+    return Status::success();
+  }
+  if (!(status = waitForLock(handle, dosPath, hostPath)).ok()) return status;
+  SideFiles sideFiles;
+  if ((err = sideFilesFor(place.directory.handle(), &opened, place.throughUserLink, &sideFiles)) != 0) {
+    return failed(err, dosPath, hostPath);
+  }
+  if ((err = recoverLocked(place.directory, place.name, handle, sideFiles)) != 0) return failed(err, dosPath, hostPath);
+  return Status::success();
+}
+
+Status recoverReplacement(std::string_view dosPath) {
+  int handle;
+  std::string hostPath;
+  if (!openForReading(dosPath, &handle, &hostPath).ok()) return Status::success();
+  Status status = recoverOpenedFile(dosPath, handle, hostPath);
+  fileSystem().close(handle);
+  return status;
 }
 
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style) {

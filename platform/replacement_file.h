@@ -51,7 +51,7 @@ class ReplacementFile {
  private:
   void removeLitter();
   Status recoverBeside();
-  Status recoverHeld(int handle, bool writable);
+  Status recoverHeld();
   Status keepOldBytes();
   Status openNullDevice();
   Status openNewFile();
@@ -78,31 +78,17 @@ class ReplacementFile {
   std::string tempName_;  // the new file's name in the target's directory until the rename
 };
 
-// A file opened and locked for its recovery, kept open for its read: the
-// lock goes with the handle, when it is closed.
-class HeldLock {
- public:
-  HeldLock() = default;
-  ~HeldLock();
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  void hold(int handle, std::string hostPath);
-  // The handle, now the caller's to close; -1 when none is held.
-  int release();
-  const std::string& hostPath() const { return hostPath_; }
+// Takes the lock of the file that dosPath names, open for reading as
+// handle (hostPath for the error lines), and under it puts right what a
+// replacement of it was cut off in the middle of (a journal whose write it
+// finishes), before it is read; the lock is held for as long as the
+// handle is open. A failure is the run's end: the file may still wait for
+// the write.
+Status recoverOpenedFile(std::string_view dosPath, int handle, const std::string& hostPath);
 
- private:
-  int handle_ = -1;
-  std::string hostPath_;
-};
-
-// Takes the lock of the file that dosPath names and, under it, puts right
-// what a replacement of it was cut off in the middle of (a journal whose
-// write it finishes), before it is read; *held keeps the lock for the
-// read. A failure is the run's end: the file may still wait for the
-// write. A path that leads to no file is no failure here; its read says
-// why.
-Status recoverReplacement(std::string_view dosPath, HeldLock* held = nullptr);
+// The same for a file that is not read now: opened, recovered and closed.
+// A path that leads to no file that opens is no failure here.
+Status recoverReplacement(std::string_view dosPath);
 
 // Writes bytes as the whole new content of a file, through ReplacementFile.
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style = PathStyle::dos);

@@ -53,24 +53,21 @@ int SideFiles::giveAway(int handle) const {
   return giveToOwner ? fileSystem().changeOwner(handle, owner, group) : 0;
 }
 
-SideFiles sideFilesFor(int directory, const struct stat* file, bool throughUserLink) {
-  SideFiles sides;
+int sideFilesFor(int directory, const struct stat* file, bool throughUserLink, SideFiles* sides) {
+  *sides = SideFiles{};
   if (!runsAsRoot()) {
-    sides.owner = runUser();
-    sides.otherOwner = file ? file->st_uid : runUser();
-    return sides;
+    sides->owner = runUser();
+    sides->otherOwner = file ? file->st_uid : runUser();
+    return 0;
   }
   struct stat info;
-  if (fileSystem().statusAt(directory, ".", &info) != 0) {
-    sides.allowed = false;
-    return sides;
-  }
+  if (int err = fileSystem().statusAt(directory, ".", &info)) return err;
   uid_t actor = throughUserLink && file ? file->st_uid : info.st_uid;
-  sides.owner = sides.otherOwner = actor;
-  sides.group = info.st_gid;
-  sides.allowed = actor == 0 || info.st_uid == actor;
-  sides.giveToOwner = actor != 0;
-  return sides;
+  sides->owner = sides->otherOwner = actor;
+  sides->group = info.st_gid;
+  sides->allowed = actor == 0 || info.st_uid == actor;
+  sides->giveToOwner = actor != 0;
+  return 0;
 }
 
 Status examineTarget(std::string_view dosPath, ReplacementTarget* target, PathStyle style) {
@@ -96,7 +93,8 @@ Status examineTarget(std::string_view dosPath, ReplacementTarget* target, PathSt
   if (place.name == ".") return walk.error(kAccessDenied, target->hostPath);
   target->directory = std::move(place.directory);
   target->name = std::move(place.name);
-  target->sideFiles =
-      sideFilesFor(target->directory.handle(), target->exists ? &target->old : nullptr, place.throughUserLink);
+  err = sideFilesFor(target->directory.handle(), target->exists ? &target->old : nullptr, place.throughUserLink,
+                     &target->sideFiles);
+  if (err != 0) return walk.error(dosErrorFromErrno(err, false), target->hostPath);
   return target->exists ? examineExisting(walk, target) : Status::success();
 }

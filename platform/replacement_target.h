@@ -34,8 +34,9 @@ struct SideFiles {
 };
 
 // The side files beside a target in directory; file is the target's status
-// (nullptr when it does not exist yet).
-SideFiles sideFilesFor(int directory, const struct stat* file, bool throughUserLink);
+// (nullptr when it does not exist yet). 0 or the errno of the directory's
+// status.
+int sideFilesFor(int directory, const struct stat* file, bool throughUserLink, SideFiles* sides);
 
 struct ReplacementTarget {
   bool nullDevice = false;  // "NUL": the bytes are discarded

@@ -2,7 +2,6 @@
 #include "platform/text_file.h"
 
 #include <cerrno>
-#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/path_walk.h"
@@ -24,14 +23,6 @@ Status TextStream::open(std::string_view dosPath, PathStyle style) {
   dosPath_ = dosPath;
   readFailed_ = false;
   return openForReading(dosPath_, &fd_, &hostPath_, style);
-}
-
-void TextStream::adopt(int handle, std::string_view dosPath, std::string hostPath) {
-  close();
-  dosPath_ = dosPath;
-  hostPath_ = std::move(hostPath);
-  readFailed_ = false;
-  fd_ = handle;
 }
 
 std::string_view TextStream::next() {

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
+#include <cstring>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -32,6 +34,7 @@
 #include "config/program.h"
 #include "console/console.h"
 #include "generator/run.h"
+#include "platform/lock_wait.h"
 #include "platform/name_lookup.h"
 #include "platform/recovery_notes.h"
 #include "platform/replacement_file.h"
@@ -66,6 +69,7 @@ struct Scenario {
   // bytes (docs/reliability.md).
   bool directoryReadOnly = false;
   bool twoThreads = false;  // a listing is read on the second thread
+  bool secondProgram = false;  // varno is started at each call of the run
 };
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
@@ -147,7 +151,7 @@ const Scenario kScenarios[] = {
      [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"FIRST"})); },
      [] { return runConfig("D" + pc::kDown + pc::kInsert + "\x1bS"); }, {"VARNO.CFG"}},
     {"ConfigSaveHardLinked", [](auto& d) { hardLink(d, "VARNO.CFG", "SAVED.CFG"); },
-     [] { return runConfig("C7\rS"); }, {"VARNO.CFG", "SAVED.CFG"}},
+     [] { return runConfig("C7\rS"); }, {"VARNO.CFG", "SAVED.CFG"}, false, false, true},
     {"ViewerOutput", [](auto& d) { d.write("MISC/VIEW.HTM", "yesterday's page"); }, runViewer, {"MISC/VIEW.HTM"}},
 };
 
@@ -352,6 +356,10 @@ class Durability {
 
 class FaultSweep : public testing::TestWithParam<Scenario> {
  protected:
+  // A lock found held (a tryLock made to fail) is asked again at once.
+  void SetUp() override { watchLockWaits({nullptr, nullptr, std::chrono::seconds(60), std::chrono::milliseconds(1)}); }
+  void TearDown() override { watchLockWaits({}); }
+
   // A fresh board, the process in it.
   void makeBoard() {
     // A directory's names kept by an earlier board whose inode the new one
@@ -404,6 +412,43 @@ class FaultSweep : public testing::TestWithParam<Scenario> {
     return calls;
   }
 
+  // The run in a child killed at the call numbered killing; whether it
+  // died there.
+  bool killedAt(const CallNumber& killing) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      CallCounter counter;
+      runWith([&](const CallSeen&) {
+        if (counter.next() == killing) _exit(137);
+        return 0;
+      });
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 137;
+  }
+
+  // The calls of a run up to and with the removal of the written file's
+  // journal: its recovery; empty when it removes none.
+  std::vector<NumberedCall> recoveryCalls() {
+    std::vector<NumberedCall> calls;
+    CallCounter counter;
+    std::mutex lock;
+    bool removed = false;
+    std::string journal = fs::path(GetParam().written[0]).filename().string() + "-journal";
+    runWith([&](const CallSeen& call) {
+      std::lock_guard<std::mutex> held(lock);
+      CallNumber number = counter.next();
+      if (!removed) calls.push_back({number, call});
+      removed = removed || (call.call == Call::removeAt && call.name == journal);
+      return 0;
+    });
+    if (!removed) calls.clear();
+    return calls;
+  }
+
   // The file written holds the old or the new bytes, whole, under every
   // name; the rest of the board is as it was, but for new names that
   // mayStay lets stay (what the failed call itself could not remove).
@@ -432,7 +477,7 @@ class FaultSweep : public testing::TestWithParam<Scenario> {
   std::string oldBytes_, newBytes_;
 };
 
-const std::set<int> kDocumentedStatuses = {2, 3, 4, 5, 100, 101, 106};
+const std::set<int> kDocumentedStatuses = {2, 3, 4, 5, 33, 100, 101, 106};
 
 TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
   std::vector<NumberedCall> calls = cleanRun();
@@ -461,6 +506,106 @@ TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
     }
   }
   std::cout << GetParam().name << ": " << calls.size() << " calls, " << runs << " runs with one failed\n";
+}
+
+// Two faults in turn: a kill at each call of a run, then, where it left a
+// journal, a failure (each error the call can give) and separately a kill
+// at each call of the next run's recovery. A failed recovery ends that
+// run (status 0 comes only with the new bytes: never an empty
+// configuration read and saved over the file), and the run after it
+// leaves the new bytes and nothing else.
+TEST_P(FaultSweep, AKillThenAFaultInTheNextRunsRecovery) {
+  std::vector<NumberedCall> calls = cleanRun();
+  std::string journal = GetParam().written[0] + "-journal";
+  int journalled = 0, failedRuns = 0, killedRuns = 0;
+  auto before = std::chrono::steady_clock::now();
+  for (const NumberedCall& killing : calls) {
+    makeBoard();
+    ASSERT_TRUE(killedAt(killing.number));
+    if (!board_->exists(journal)) continue;
+    ++journalled;
+    std::string what = "killed at " + describe(killing);
+    std::vector<NumberedCall> recovery = recoveryCalls();
+    EXPECT_FALSE(recovery.empty()) << what << ": the next run left the journal";
+    auto killAgain = [&] {
+      makeBoard();
+      return killedAt(killing.number);
+    };
+    for (const NumberedCall& failing : recovery) {
+      for (int err : errorsOf(failing.call)) {
+        ASSERT_TRUE(killAgain());
+        CallCounter counter;
+        takeRecoveryNotes();
+        Ending ending = runWith([&](const CallSeen&) { return counter.next() == failing.number ? err : 0; });
+        ++failedRuns;
+        std::string second = what + ", then " + describe(failing) + " failing with " +
+                             (err == bbs::kShortened ? "half its bytes" : std::strerror(err));
+        std::string now = board_->read(GetParam().written[0]);
+        if (ending.status.ok()) {
+          EXPECT_TRUE(now == newBytes_ || ending.answeredOnScreen) << second << ": status 0 with " << now.size() << " bytes";
+        } else {
+          EXPECT_TRUE(kDocumentedStatuses.count(ending.status.code)) << second << ": status " << ending.status.code;
+        }
+        Ending next = runWith([](const CallSeen&) { return 0; });
+        EXPECT_TRUE(next.status.ok()) << second << ", then the next run: " << next.status.message("next");
+        expectOldOrNew(second + ", then the next run");
+        EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << second << ", then the next run";
+      }
+    }
+    for (const NumberedCall& second : recovery) {
+      ASSERT_TRUE(killAgain());
+      ASSERT_TRUE(killedAt(second.number)) << what << ", then at " << describe(second);
+      ++killedRuns;
+      Ending next = runWith([](const CallSeen&) { return 0; });
+      std::string both = what + ", then at " + describe(second);
+      EXPECT_TRUE(next.status.ok()) << both << ", then the next run: " << next.status.message("next");
+      expectOldOrNew(both + ", then the next run");
+      EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << both << ", then the next run";
+    }
+  }
+  takeRecoveryNotes();
+  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  std::cout << GetParam().name << ": " << calls.size() << " calls killed at, " << journalled
+            << " left a journal; then " << failedRuns << " runs with a failed call and " << killedRuns
+            << " killed in the recovery, " << seconds << " s\n";
+}
+
+// A second program started at each call of a run: varno, in this process
+// between two of the first run's calls, takes the lock at once or ends
+// with 33. It never changes the file, and the first run ends with 0 and
+// the new bytes.
+class SecondProgram : public FaultSweep {};
+
+TEST_P(SecondProgram, ASecondProgramAtEachCall) {
+  std::vector<NumberedCall> calls = cleanRun();
+  std::map<int, int> endings;
+  for (const NumberedCall& at : calls) {
+    makeBoard();
+    CallCounter counter;
+    std::string what = "varno started at " + describe(at);
+    Ending first = runWith([&](const CallSeen&) {
+      if (counter.next() != at.number) return 0;
+      std::string before = board_->read(GetParam().written[0]);
+      watchLockWaits({nullptr, nullptr, std::chrono::milliseconds(0), std::chrono::milliseconds(1)});
+      Status second;
+      {
+        UsingFileSystem plain(posixFileSystem());
+        Console console;
+        second = run(console, nullptr, kConfigFileName, nullptr);
+      }
+      watchLockWaits({nullptr, nullptr, std::chrono::seconds(60), std::chrono::milliseconds(1)});
+      ++endings[second.code];
+      EXPECT_TRUE(second.ok() || second.code == kLockViolation) << what << ": " << second.message("varno");
+      EXPECT_EQ(board_->read(GetParam().written[0]), before) << what << ": varno changed the file";
+      return 0;
+    });
+    EXPECT_TRUE(first.status.ok()) << what << ": " << first.status.message("varnocfg");
+    for (const std::string& name : GetParam().written) EXPECT_EQ(board_->read(name), newBytes_) << what;
+    EXPECT_FALSE(board_->exists(GetParam().written[0] + "-journal")) << what;
+  }
+  takeRecoveryNotes();
+  std::cout << GetParam().name << ": varno at each of " << calls.size() << " calls: " << endings[0] << " ran, "
+            << endings[kLockViolation] << " found the lock held\n";
 }
 
 TEST_P(FaultSweep, AKillAtAnyCallLeavesTheOldFileOrTheNew) {
@@ -537,6 +682,18 @@ TEST_P(FaultSweep, ACrashAtAnyCallLeavesTheOldFileOrTheNew) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// VARNO.CFG rewritten in place is what the second program reads.
+std::vector<Scenario> withASecondProgram() {
+  std::vector<Scenario> chosen;
+  for (const Scenario& s : kScenarios) {
+    if (s.secondProgram) chosen.push_back(s);
+  }
+  return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SecondProgram, testing::ValuesIn(withASecondProgram()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
