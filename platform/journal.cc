@@ -89,12 +89,11 @@ int readOurJournal(const DirectoryHandle& directory, const std::string& journal,
   return 0;
 }
 
-// Whether the file's bytes, at most one more than the new ones, are a
-// proper prefix of them (nothing at all among them): what a rewrite cut
-// off in the middle leaves.
-int cutOffBefore(int handle, const struct stat& file, std::string_view newBytes, bool* cutOff) {
+// Whether the file's bytes, of which no more than the new ones' length is
+// read, are a proper prefix of them (nothing at all among them): what a
+// rewrite cut off in the middle leaves.
+int cutOffBefore(int handle, std::string_view newBytes, bool* cutOff) {
   *cutOff = false;
-  if (static_cast<uint64_t>(file.st_size) >= newBytes.size()) return 0;
   std::string bytes;
   if (int err = readAtMost(handle, newBytes.size(), &bytes)) return err;
   *cutOff = bytes.size() < newBytes.size() && newBytes.starts_with(bytes);
@@ -152,7 +151,7 @@ int recoverFromJournal(const DirectoryHandle& directory, const std::string& name
     return 0;
   }
   bool cutOff = false;
-  if (whole && (err = cutOffBefore(handle, file, parsed.newBytes, &cutOff)) != 0) return err;
+  if (whole && (err = cutOffBefore(handle, parsed.newBytes, &cutOff)) != 0) return err;
   if (cutOff && writeHandle < 0) return EACCES;
   if (cutOff && (err = rewriteWhole(writeHandle, parsed.newBytes)) != 0) return err;
   // A journal that cannot be removed now is stale from here on: the file

@@ -58,7 +58,8 @@ class RootOnAnotherUsersBoard : public testing::Test {
 
 // The owner's link leads to a file of the owner's in root's directory,
 // which root's rule lets it write; the root files beside that file are no
-// side files of the owner's: neither removed nor written over.
+// side files of the owner's: neither removed nor written over, and no new
+// file is made there (the file is rewritten in place).
 TEST_F(RootOnAnotherUsersBoard, NoSideFileIsTouchedBesideALinksTargetInRootsDirectory) {
   giveBoard();
   top_.write("rootdir/report.txt", "the owner's report");
@@ -67,9 +68,14 @@ TEST_F(RootOnAnotherUsersBoard, NoSideFileIsTouchedBesideALinksTargetInRootsDire
   top_.write("rootdir/report.txt.new-abc123", "root's own file too");
   ASSERT_EQ(symlink((top_ / "rootdir/report.txt").c_str(), (top_ / "board/MISC/VARNO.ASC").c_str()), 0);
   give("board/MISC/VARNO.ASC");
+  struct stat before;
+  ASSERT_EQ(stat((top_ / "rootdir/report.txt").c_str(), &before), 0);
   Status status = replaceFile("C:\\MISC\\VARNO.ASC", "the bulletin");
   EXPECT_TRUE(status.ok()) << status.message("varno");
   EXPECT_EQ(top_.read("rootdir/report.txt"), "the bulletin");
+  struct stat after;
+  ASSERT_EQ(stat((top_ / "rootdir/report.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten in place: no new file was made in root's directory";
   EXPECT_EQ(top_.list("rootdir"),
             (std::vector<std::string>{"report.txt", "report.txt-journal", "report.txt.new-abc123"}));
   EXPECT_EQ(top_.read("rootdir/report.txt-journal"), "root's own file");

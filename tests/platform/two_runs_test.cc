@@ -1,9 +1,9 @@
-// Two runs at once on a VARNO.CFG that is rewritten in place (it has a
-// second name): the save of varnocfg, held at a chosen call in a forked
+// Two runs at once on files rewritten in place (they have a second name):
+// the save of varnocfg or a run of varno, held at a chosen call in a forked
 // child, and a run of varno in this process that starts meanwhile. The two
 // are ordered by a handshake: the child says where it stopped, and goes on
 // when varno says it waits for the lock. Every save that ends with 0
-// stays, and VARNO.CFG ends with the new bytes of one run, whole.
+// stays, and each file ends with the new bytes of one run, whole.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -40,11 +41,15 @@ bool receive(int pipe) {
 
 struct TwoRuns {
   const char* name;
+  bool firstIsASave;  // varnocfg's C 7 S; else varno, on a hard-linked bulletin
   // Where the save stops and says so: the call and whose path it is on.
   bbs::Call stopAt;
   const char* pathEnds;
   // Where the save, once it goes on, is killed; kCount: it is not.
   bbs::Call killedAt;
+  // The second run's own rewrite of the bulletin fails at its first write,
+  // and puts back what it found once it held the lock.
+  bool secondRewriteFails = false;
 };
 
 void PrintTo(const TwoRuns& c, std::ostream* out) { *out << c.name; }
@@ -52,11 +57,17 @@ void PrintTo(const TwoRuns& c, std::ostream* out) { *out << c.name; }
 const TwoRuns kCases[] = {
     // The save has written its journal and is about to cut the file: varno
     // must not read the journal, nor write anything back once it may.
-    {"VarnoStartsWhileTheSaveRewrites", bbs::Call::truncate, "VARNO.CFG", bbs::Call::kCount},
+    {"VarnoStartsWhileTheSaveRewrites", true, bbs::Call::truncate, "VARNO.CFG", bbs::Call::kCount},
     // The save is writing its journal, then is killed in its rewrite: the
     // journal must be there, whole, to finish it.
-    {"VarnoStartsWhileTheJournalIsWrittenThenTheSaveIsKilled", bbs::Call::write, "VARNO.CFG-journal",
+    {"VarnoStartsWhileTheJournalIsWrittenThenTheSaveIsKilled", true, bbs::Call::write, "VARNO.CFG-journal",
      bbs::Call::writeAt},
+    // Two varno runs on a hard-linked bulletin: the first is killed in its
+    // rewrite, the second's own rewrite fails. The second finished the
+    // first's write under the lock before its own, so what it puts back is
+    // the first's bulletin, whole.
+    {"TwoVarnoRunsTheFirstKilledTheSecondFailing", false, bbs::Call::truncate, "MISC/VARNO.ASC",
+     bbs::Call::writeAt, true},
 };
 
 class TwoRunsAtOnce : public testing::TestWithParam<TwoRuns> {
@@ -65,7 +76,8 @@ class TwoRunsAtOnce : public testing::TestWithParam<TwoRuns> {
     dir_.write("DATA/FBASES.DAT", bbs::areaRecord("First", "FIRST"));
     dir_.write("DATA/FIRST.DIR", bbs::dirRecord("DOOM.ZIP", 500));
     dir_.write("MISC/VARNO.ASC", "yesterday's bulletin\r\n");
-    dir_.write("VARNO.CFG", kOldConfig);
+    ASSERT_EQ(::link((dir_ / "MISC/VARNO.ASC").c_str(), (dir_ / "MISC/BULLETIN.ASC").c_str()), 0);
+    dir_.write("VARNO.CFG", GetParam().firstIsASave ? kOldConfig : kSavedConfig);
     ASSERT_EQ(::link((dir_ / "VARNO.CFG").c_str(), (dir_ / "SAVED.CFG").c_str()), 0);
     ASSERT_EQ(pipe(stopped_), 0);
     ASSERT_EQ(pipe(goOn_), 0);
@@ -99,8 +111,25 @@ class TwoRunsAtOnce : public testing::TestWithParam<TwoRuns> {
     UsingFileSystem using_(held);
     ScriptedKeys keys("C7\rS");
     Console console(&keys);
+    if (!c.firstIsASave) _exit(run(console, nullptr, kConfigFileName, nullptr).code);
     _exit(runConfigProgram(console).exitStatus);
   }
+
+  // The second run's file system: as the machine's, or failing the first
+  // write of the second run's own rewrite of the bulletin (after its second
+  // truncation: the first finishes the killed run's write).
+  int secondRunsCall(const bbs::CallSeen& call) {
+    if (!GetParam().secondRewriteFails || call.handle < 0) return 0;
+    if (!bbs::pathOfHandle(call.handle).ends_with("MISC/VARNO.ASC")) return 0;
+    if (call.call == bbs::Call::truncate) ++truncations_;
+    if (call.call == bbs::Call::writeAt && truncations_ == 2 && !failedOnce_) {
+      failedOnce_ = true;
+      return ENOSPC;
+    }
+    return 0;
+  }
+  int truncations_ = 0;
+  bool failedOnce_ = false;
 
   bbs::TempDir dir_;
   int stopped_[2] = {-1, -1};
@@ -118,6 +147,8 @@ TEST_P(TwoRunsAtOnce, EverySaveThatEndsWithZeroStays) {
   Status status;
   {
     bbs::InDirectory here(dir_.path());
+    bbs::WatchedFileSystem second([this](const bbs::CallSeen& call) { return secondRunsCall(call); });
+    UsingFileSystem using_(second);
     Console console;
     status = run(console, nullptr, kConfigFileName, nullptr);
   }
@@ -125,14 +156,17 @@ TEST_P(TwoRunsAtOnce, EverySaveThatEndsWithZeroStays) {
   int saved = 0;
   ASSERT_EQ(waitpid(save, &saved, 0), save);
   bool killed = GetParam().killedAt != bbs::Call::kCount;
-  EXPECT_TRUE(waited) << "varno did not wait for the save's lock";
-  EXPECT_TRUE(status.ok()) << status.message("varno");
+  EXPECT_TRUE(waited) << "varno did not wait for the first run's lock";
+  EXPECT_EQ(status.code, GetParam().secondRewriteFails ? kDiskWriteError : kOk) << status.message("varno");
   ASSERT_TRUE(WIFEXITED(saved));
   EXPECT_EQ(WEXITSTATUS(saved), killed ? 137 : 0);
   EXPECT_EQ(dir_.read("VARNO.CFG"), kSavedConfig);
   EXPECT_EQ(dir_.read("SAVED.CFG"), kSavedConfig);
-  EXPECT_FALSE(dir_.exists("VARNO.CFG-journal"));
-  EXPECT_NE(dir_.read("MISC/VARNO.ASC").find("Top |127 "), std::string::npos) << "varno read the saved N";
+  std::string bulletin = dir_.read("MISC/VARNO.ASC");
+  EXPECT_EQ(dir_.read("MISC/BULLETIN.ASC"), bulletin);
+  EXPECT_TRUE(bulletin.starts_with("%CL") && bulletin.ends_with("%PA\r\n")) << "whole: " << bulletin;
+  EXPECT_NE(bulletin.find("Top |127 "), std::string::npos) << "varno read the saved N";
+  for (const char* journal : {"VARNO.CFG-journal", "MISC/VARNO.ASC-journal"}) EXPECT_FALSE(dir_.exists(journal));
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, TwoRunsAtOnce, testing::ValuesIn(kCases),
