@@ -45,10 +45,8 @@ std::string lfOnly(int line) {
 
 std::string recovery(const RecoveryNote& note) {
   std::string path = withControlBytesNamed(note.hostPath);
-  if (note.kind == RecoveryNote::kStaleRemoved) {
-    return "removed a stale journal " + path + ": the file beside it had no write of it to finish";
-  }
-  return "left " + path + " as it is: not a journal or new file of this run's user that it may remove";
+  if (note.kind == RecoveryNote::kStaleRemoved) return "removed the stale journal " + path + ": its file held no cut-off write of it";
+  return "left " + path + " as it is: not provably a journal or new file of this user's (its type, links, owner, size or bytes)";
 }
 
 }  // namespace
