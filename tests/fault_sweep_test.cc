@@ -430,19 +430,21 @@ class FaultSweep : public testing::TestWithParam<Scenario> {
     return WIFEXITED(status) && WEXITSTATUS(status) == 137;
   }
 
-  // The calls of a run up to and with the removal of the written file's
-  // journal: its recovery; empty when it removes none.
+  // The calls of a run's recovery of the written file: from its first open
+  // of the file up to and with the removal of the journal; none when it
+  // removes none.
   std::vector<NumberedCall> recoveryCalls() {
     std::vector<NumberedCall> calls;
     CallCounter counter;
     std::mutex lock;
-    bool removed = false;
-    std::string journal = fs::path(GetParam().written[0]).filename().string() + "-journal";
+    bool opened = false, removed = false;
+    std::string name = fs::path(GetParam().written[0]).filename().string();
     runWith([&](const CallSeen& call) {
       std::lock_guard<std::mutex> held(lock);
       CallNumber number = counter.next();
-      if (!removed) calls.push_back({number, call});
-      removed = removed || (call.call == Call::removeAt && call.name == journal);
+      opened = opened || (call.call == Call::openAt && call.name == name);
+      if (opened && !removed) calls.push_back({number, call});
+      removed = removed || (call.call == Call::removeAt && call.name == name + "-journal");
       return 0;
     });
     if (!removed) calls.clear();
