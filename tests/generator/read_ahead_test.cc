@@ -7,6 +7,7 @@
 // cold cache is the seam's: every first read answers that its bytes are
 // not cached.
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ struct Seen {
   long listingsAsked = 0;  // of the device ahead of their turn
   int firstReads = 0;      // of files, by the scan and by the read-ahead
   long callsOffThread = 0; // made by another thread than the run's
+  long askedOfNoFile = 0;   // cache reads and read-aheads of a FIFO, a device
 };
 
 struct AheadCase {
@@ -76,12 +78,16 @@ Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCas
   std::atomic<long> asked{0};  // the asking is done on a thread of its own
   std::atomic<int> firstReads{0};
   std::atomic<long> offThread{0};
+  std::atomic<long> noFile{0};
   std::atomic<bool> failed{false};
   std::thread::id runs = std::this_thread::get_id();
   std::string failing = *theCase.failingRead ? std::string("/DATA/") + theCase.failingRead : "";
   bbs::WatchedFileSystem files([&](const bbs::CallSeen& call) {
     if (std::this_thread::get_id() != runs) ++offThread;
     if (call.call == bbs::Call::willNeed) ++asked;
+    struct stat info;
+    bool asks = call.call == bbs::Call::willNeed || call.call == bbs::Call::readCached;
+    if (asks && fstat(call.handle, &info) == 0 && !S_ISREG(info.st_mode)) ++noFile;
     bool reads = call.call == bbs::Call::read || call.call == bbs::Call::readCached;
     if (reads && !failing.empty() && bbs::pathOfHandle(call.handle).ends_with(failing) && !failed.exchange(true)) {
       return EIO;
@@ -112,6 +118,7 @@ Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCas
   seen.listingsAsked = asked;
   seen.firstReads = firstReads;
   seen.callsOffThread = offThread;
+  seen.askedOfNoFile = noFile;
   return seen;
 }
 
@@ -153,6 +160,7 @@ TEST_P(ReadAhead, AColdBoardLooksAsAWarmOne) {
   expectSame(cold, warm, "cold");
   EXPECT_EQ(warm.listingsAsked, 0);
   EXPECT_GT(cold.listingsAsked, 0) << "nothing was read ahead";
+  EXPECT_EQ(cold.askedOfNoFile, 0) << "a FIFO or device under a listing's name was read from";
 }
 
 // A warm board of which one file's first read says it would wait is read
@@ -171,6 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         AheadCase{"Whole", nullptr},
         AheadCase{"AListingMissing", [](auto& b) { std::remove((b / "DATA/A20.DIR").c_str()); }},
+        AheadCase{"AListingIsAFifo",
+                  [](auto& b) {
+                    std::remove((b / "DATA/A20.DIR").c_str());
+                    mkfifo((b / "DATA/A20.DIR").c_str(), 0600);
+                  }},
         AheadCase{"AListingWithAShortRecord",
                   [](auto& b) { b.write("DATA/A26.DIR", b.read("DATA/A26.DIR") + "short"); }},
         AheadCase{"TheAreaBaseEndsShort",
