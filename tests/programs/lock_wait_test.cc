@@ -17,6 +17,7 @@
 
 #include "tests/helpers/board_bytes.h"
 #include "tests/helpers/process.h"
+#include "tests/helpers/pty_child.h"
 #include "tests/helpers/temp_dir.h"
 
 namespace {
@@ -52,7 +53,8 @@ bool readUntil(int fd, const std::string& fragment, std::string* text) {
   return true;
 }
 
-class LockWait : public testing::TestWithParam<HeldLock> {
+// A board whose bulletin has a second name.
+class LockBoard : public testing::Test {
  protected:
   void SetUp() override {
     dir_.write("DATA/FBASES.DAT", bbs::areaRecord("First", "FIRST"));
@@ -61,7 +63,11 @@ class LockWait : public testing::TestWithParam<HeldLock> {
     ASSERT_EQ(::link((dir_ / "MISC/VARNO.ASC").c_str(), (dir_ / "MISC/BULLETIN.ASC").c_str()), 0);
     dir_.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"FIRST"}));
   }
+  bbs::TempDir dir_;
+};
 
+class LockWait : public LockBoard, public testing::WithParamInterface<HeldLock> {
+ protected:
   // The program in the board with standard input and output on /dev/null
   // and standard error on a pipe.
   pid_t start(int* errorPipe) {
@@ -84,8 +90,6 @@ class LockWait : public testing::TestWithParam<HeldLock> {
     *errorPipe = ends[0];
     return pid;
   }
-
-  bbs::TempDir dir_;
 };
 
 TEST_P(LockWait, AStopSignalEndsTheWaitAtOnce) {
@@ -122,5 +126,25 @@ TEST_P(LockWait, AStopSignalEndsTheWaitAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Held, LockWait, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On its terminal, in raw mode, varnocfg waits for the lock of VARNO.CFG at
+// start; SIGTERM ends the wait and the program with the terminal's modes
+// as they were.
+TEST_F(LockBoard, OnATerminalTheModesComeBackWhenASignalEndsTheWait) {
+  int held = open((dir_ / "VARNO.CFG").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  PtyChild child;
+  ASSERT_TRUE(child.start(bbs::programPath("varnocfg"), dir_.path(), true));
+  bool waits = child.runUntil([&] { return child.errors().find("waiting for the lock") != std::string::npos; }, 20);
+  child.signal(waits ? SIGTERM : SIGKILL);
+  child.signal(SIGCONT);
+  int status = child.wait(10);
+  close(held);
+  ASSERT_TRUE(waits) << child.errors();
+  EXPECT_EQ(status, 128 + SIGTERM) << child.errors();
+  EXPECT_TRUE(child.modesAsAtStart()) << "terminal modes not restored";
+  EXPECT_NE(child.errors().find("varnocfg: error 143 (stopped by a signal)"), std::string::npos) << child.errors();
+}
 
 }  // namespace
