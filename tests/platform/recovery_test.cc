@@ -294,6 +294,35 @@ TEST_F(Recovery, TheSaveReadsItsOldNamesUnderItsOwnLock) {
   takeRecoveryNotes();
 }
 
+// A hard-linked bulletin grown to a sparse 1 GiB by the board's owner is
+// replaced as any other: its journal holds the new bytes only, and its old
+// bytes, over the journal's bound, are not read.
+TEST_F(Recovery, ASparseHardLinkedBulletinCostsOnlyItsNewBytes) {
+  ASSERT_EQ(truncate((dir_ / kFile).c_str(), 1LL << 30), 0);
+  size_t readOfTheFile = 0;
+  std::string journal;
+  bbs::WatchedFileSystem watching([&](const bbs::CallSeen& call) {
+    if (call.handle < 0) return 0;
+    std::string path = bbs::pathOfHandle(call.handle);
+    if (call.call == bbs::Call::readAt && path.ends_with("VARNO.ASC")) ++readOfTheFile;
+    if (call.call == bbs::Call::sync && path.ends_with("-journal")) {
+      journal = bbs::readFile("/proc/self/fd/" + std::to_string(call.handle));
+    }
+    return 0;
+  });
+  Status status;
+  {
+    UsingFileSystem using_(watching);
+    status = replaceFile("C:\\MISC\\VARNO.ASC", kRewrite);
+  }
+  EXPECT_TRUE(status.ok()) << status.message("varno");
+  EXPECT_EQ(dir_.read(kFile), kRewrite);
+  EXPECT_EQ(dir_.read("text/BULLETIN.ASC"), kRewrite);
+  EXPECT_EQ(journal, ourJournal(kRewrite));
+  EXPECT_EQ(readOfTheFile, 0u) << "the old bytes were read";
+  EXPECT_FALSE(journalStays());
+}
+
 // Another program holds the lock: the run says so once, retries, and ends
 // with 33 at the limit; a stop signal ends the wait at once with 128 + n.
 TEST_F(Recovery, ALockWaitEndsAtItsLimitOrAtAStopSignal) {
