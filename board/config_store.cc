@@ -31,13 +31,20 @@ void readNameLines(ConfigReader& reader, const ConfigNameLine& eachNameLine) {
 
 }  // namespace
 
-ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const ConfigNameLine& eachNameLine) {
+ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath, const ConfigNameLine& eachNameLine,
+                          ConfigRecovery recovery) {
   ConfigFile file;
-  recoverReplacement(dosPath);
   TextStream stream;
   file.status = stream.open(dosPath);
   if (!file.status.ok()) return file;
   file.opened = true;
+  // A file still waiting for its recovery is no empty configuration: the
+  // run ends with the recovery's error, as for a read that failed. The
+  // lock taken for it is held while the file is read.
+  if (recovery == ConfigRecovery::kFirst) {
+    file.status = recoverOpenedFile(dosPath, stream.handle(), stream.hostPath());
+    if (!file.status.ok()) return file;
+  }
   ConfigReader reader([&stream] { return stream.next(); });
   file.settings = reader.readConfigSettings();
   if (scope == ConfigScope::kNames && eachNameLine) {

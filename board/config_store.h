@@ -20,10 +20,18 @@ enum class ConfigScope { kSettings, kNames };
 // true for the first piece of each line.
 using ConfigNameLine = std::function<void(std::string_view piece, bool lineStarts)>;
 
+// Whether a reading first puts right what a replacement of the file was cut
+// off in, under the file's lock, which it then holds while it reads; or
+// the one who reads already holds that lock (a save that rewrites the file
+// in place reads the old name lines under the lock of its rewrite).
+enum class ConfigRecovery { kFirst, kHeldByTheWriter };
+
 // Opens, reads and closes VARNO.CFG (or the file at dosPath). With
 // eachNameLine, the name lines go to it whole instead of being kept as names.
+// A recovery that fails is the status, with opened true.
 ConfigFile readConfigFile(ConfigScope scope, std::string_view dosPath = kConfigFileName,
-                          const ConfigNameLine& eachNameLine = {});
+                          const ConfigNameLine& eachNameLine = {},
+                          ConfigRecovery recovery = ConfigRecovery::kFirst);
 
 // Replaces VARNO.CFG in the current directory atomically with the settings
 // and the names.

@@ -79,6 +79,15 @@ std::string lfOnly(int line) {
          " ends in LF only; its lines must end in CR LF (unix2dos " + kConfigFileName + ")";
 }
 
+std::string recovery(const RecoveryNote& note) {
+  std::string path = withControlBytesNamed(note.hostPath);
+  if (note.kind == RecoveryNote::kStaleRemoved) {
+    return "removed the stale journal " + path + ": its file held no cut-off write of it";
+  }
+  return "left " + path +
+         " as it is: not provably a journal or new file of this user's (its type, links, owner, size or bytes)";
+}
+
 }  // namespace
 
 std::optional<RunOnPath> runOnPath(std::string_view path, int line, std::string_view fileName) {
@@ -98,6 +107,11 @@ std::string lineText(std::string_view cp437) {
   return shown;
 }
 
+std::string lockWaitLine(std::string_view program, std::string_view hostPath) {
+  return std::string(program) + ": warning: waiting for the lock on " + withControlBytesNamed(hostPath) +
+         " (another program is writing it; at most 60 s)";
+}
+
 std::vector<std::string> endingLines(std::string_view program, const Warnings& found,
                                      const std::optional<Status>& error) {
   std::vector<std::string> texts;
@@ -113,6 +127,7 @@ std::vector<std::string> endingLines(std::string_view program, const Warnings& f
   if (found.runOnDataPath && !settingsRunTogether) texts.push_back(runOnData(*found.runOnDataPath));
   if (found.runOnBulletinPath && !settingsRunTogether) texts.push_back(runOnBulletin(*found.runOnBulletinPath));
   if (!found.unmatchedNames.empty()) texts.push_back(unmatched(found.unmatchedNames));
+  for (const RecoveryNote& note : found.recoveryNotes) texts.push_back(recovery(note));
   std::vector<std::string> lines;
   std::string warning = std::string(program) + ": warning: ";
   for (const std::string& text : texts) lines.push_back(warning + withControlBytesNamed(text));

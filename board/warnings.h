@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/recovery_notes.h"
 #include "platform/status.h"
 
 // N as line 3 of VARNO.CFG writes it (ConfigSettings::numberText), for the
@@ -73,6 +74,9 @@ struct Warnings {
   // What the sysop can do about the area whose listing ended the run; the
   // line follows the error line.
   std::optional<FailedArea> failedArea;
+  // What the recovery of a file found beside it: a stale journal of ours
+  // removed, or a journal or new file's name not ours, left.
+  std::vector<RecoveryNote> recoveryNotes;
 };
 
 // The warning for a path of VARNO.CFG on line that does not end in "\" (or
@@ -84,6 +88,10 @@ std::optional<RunOnPath> runOnPath(std::string_view path, int line, std::string_
 // as its character in UTF-8; the control bytes stay, for the line's own
 // naming of them (withControlBytesNamed).
 std::string lineText(std::string_view cp437);
+
+// The line a program prints at once when it finds the lock of a file it
+// must read or rewrite held, and waits (platform/lock_wait.h).
+std::string lockWaitLine(std::string_view program, std::string_view hostPath);
 
 // The configuration program's S says so on the screen before it saves a
 // VARNO.CFG that selects no area (noAreaSelected, for the menu's rows).

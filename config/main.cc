@@ -1,9 +1,12 @@
 // varnocfg: the operator's menu for VARNO.CFG.
 #include <iostream>
+#include <string>
 
 #include "cli/command_line.h"
 #include "config/program.h"
+#include "board/warnings.h"
 #include "platform/exit_statuses.h"
+#include "platform/lock_wait.h"
 #include "platform/process_setup.h"
 #include "terminal/terminal.h"
 
@@ -21,6 +24,8 @@ int main(int argc, char** argv) {
   if (answered >= 0) return answered;
   std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenAndKeys);
   Console console(terminal.get(), terminal.get());
+  watchLockWaits({[&terminal] { return terminal->pendingSignal(); },
+                  [](const std::string& hostPath) { std::cerr << lockWaitLine("varnocfg", hostPath) << std::endl; }});
   ConfigResult result = runConfigProgram(console);
   terminal->finish(console.screen(), endingLines(result));
   return result.exitStatus;

@@ -124,6 +124,7 @@ ConfigResult runConfigProgram(Console& console) {
     warnings.runOnDataPath = runOnPath(dataPath.view(), 1, kAreaFileName);
     warnings.runOnBulletinPath = runOnPath(bulletinPath.view(), 2, kBulletinFileName);
   }
+  warnings.recoveryNotes = takeRecoveryNotes();
   return result;
 }
 

@@ -20,7 +20,8 @@ Status saveKeepingNameLines(const ConfigState& state) {
     if (written.ok() && lineStarts) written = file.write("\r\n");
     if (written.ok()) written = file.write(piece);
   };
-  ConfigFile old = readConfigFile(ConfigScope::kNames, kConfigFileName, carryOver);
+  // The replacement put the file right and, in place, holds its lock.
+  ConfigFile old = readConfigFile(ConfigScope::kNames, kConfigFileName, carryOver, ConfigRecovery::kHeldByTheWriter);
   bool missing = !old.opened && old.status.code == kFileNotFound;
   if (!missing && !old.status.ok() && old.status.code != kInvalidNumericFormat) return old.status;
   if (!written.ok()) return written;

@@ -34,5 +34,5 @@ Status ListingsInTurn::open(const Step& step, RecordFile** listing, std::string*
   *dosPath = source_.dataPath + name;
   *listing = &listing_;
   if (source_.listingsInData) return listing_.open(*source_.data, name, *dosPath, kDirRecordSize);
-  return listing_.open(*dosPath, kDirRecordSize);
+  return listing_.open(*dosPath, kDirRecordSize, source_.data);
 }

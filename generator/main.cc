@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "generator/run.h"
 #include "platform/exit_statuses.h"
+#include "platform/lock_wait.h"
 #include "platform/process_setup.h"
 #include "terminal/terminal.h"
 
@@ -23,8 +24,11 @@ int main(int argc, char** argv) {
   if (answered >= 0) return answered;
   std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenOnly);
   Console console(nullptr, terminal.get());
+  watchLockWaits({[&terminal] { return terminal->pendingSignal(); },
+                  [](const std::string& hostPath) { std::cerr << lockWaitLine("varno", hostPath) << std::endl; }});
   Warnings warnings;
   Status status = run(console, [&terminal] { return terminal->pendingSignal(); }, kConfigFileName, &warnings);
+  warnings.recoveryNotes = takeRecoveryNotes();
   // On a terminal the screen already says that VARNO.CFG is missing.
   if (isatty(STDOUT_FILENO)) warnings.configMissingIn.reset();
   std::optional<Status> error;

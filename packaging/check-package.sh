@@ -35,6 +35,10 @@ unpacked=$(mktemp -d)
 dpkg-deb -x "${debs[0]}" "$unpacked"
 # Control-flow protection is left out: the programs are built with
 # -fcf-protection, but Debian 12's C start-up files do not carry it, so no
-# program linked there is marked.
-hardening-check --quiet --nocfprotection "$unpacked"/usr/bin/{varno,varnocfg,varnoview}
+# program linked there is marked. The fortify check is left out too: it
+# fails a program in which no call has a size the compiler knows (every
+# read, memcpy and poll of these takes its size at run time), so it says
+# nothing of the flags; that every compile had -D_FORTIFY_SOURCE=2 is what
+# the package's tests check, in the build's log.
+hardening-check --quiet --nocfprotection --nofortify "$unpacked"/usr/bin/{varno,varnocfg,varnoview}
 echo "check-package: hardening-check found the programs hardened"

@@ -4,6 +4,8 @@
 #ifndef VARNO_PLATFORM_DIRECTORY_H
 #define VARNO_PLATFORM_DIRECTORY_H
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -18,12 +20,22 @@ class Directory {
   Status openHolding(std::string_view dosPath, std::string* name);
 
   DirectoryHandle& handle() { return handle_; }
+  const DirectoryHandle& handle() const { return handle_; }
   // Whether links are checked by root's rule; asked once, when opened.
   bool checksLinks() const { return checksLinks_; }
+  // Whether a file found by way of this directory may be read: with root's
+  // rights in a directory root does not own, only a file its owner may
+  // read by the mode bits (the owner's bits for a file of the owner's, the
+  // group's for one of the directory's group, else the others'), so that a
+  // root-only file put under a listing's name is not published.
+  bool mayBeRead(const struct stat& file) const;
 
  private:
   DirectoryHandle handle_;
   bool checksLinks_ = false;
+  bool onOwnersBehalf_ = false;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
 };
 
 #endif

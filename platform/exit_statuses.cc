@@ -12,6 +12,7 @@ constexpr ExitStatusEntry kCatalogue[] = {
     {kPathNotFound, "3", "path not found", "a directory on the way is missing or no directory", kAll},
     {kTooManyOpenFiles, "4", "too many open files", "", kAll},
     {kAccessDenied, "5", "access denied", "also a directory where a file should be", kAll},
+    {kLockViolation, "33", "lock violation", "another program held the file's lock for 60 s", kAll},
     {kWrongArgumentStatus, "64", "wrong argument", "an unknown or unexpected command-line argument", kAll},
     {kDiskReadError, "100", "disk read error", "a record file cut short, a failed read", kAll},
     {kDiskWriteError, "101", "disk write error", "disk full, file too large", kAll},

@@ -14,7 +14,8 @@
 
 // The numbers a failed file operation ends a run with, as the DOS program
 // numbered them: DOS's own error codes of a failed open, read, write or
-// close (2 to 5), and the run-time error numbers of a record read that
+// close (2 to 5), a lock another program holds past the wait (33, DOS's
+// lock violation), and the run-time error numbers of a record read that
 // comes up short (100), a failed write (101) and a malformed number (106).
 enum FileError : int {
   kOk = 0,
@@ -22,6 +23,7 @@ enum FileError : int {
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kLockViolation = 33,
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kInvalidNumericFormat = 106,

@@ -1,15 +1,19 @@
 // A replacement rewritten in place: the same file, truncated and written
-// again, under an exclusive lock, with the old bytes in a journal beside it
-// until the new ones are on the disk, and put back on a failure.
+// again, under its exclusive lock, with the new bytes in a journal beside it
+// until they are on the disk, and the old ones put back on a failure.
 #include <cerrno>
 
 #include "platform/file_system.h"
 #include "platform/journal.h"
+#include "platform/lock_wait.h"
+#include "platform/path_walk.h"
 #include "platform/replacement_file.h"
 #include "platform/whole_file.h"
 
 // The file is opened by its name in the directory's handle, without
-// following a link, and must still be the one examined.
+// following a link, and must still be the one examined. Under its lock,
+// what an earlier run was cut off in is put right first, through this
+// handle: the run never opens and locks the file a second time.
 Status ReplacementFile::openInPlace() {
   FileSystem& files = fileSystem();
   int err = files.openAt(target_.directory.handle(), target_.name, OpenFor::readWrite, false, &fd_);
@@ -23,33 +27,61 @@ Status ReplacementFile::openInPlace() {
                    info.st_dev != target_.old.st_dev)) {
     err = EACCES;
   }
-  if (err == 0) err = lockWaiting(fd_);
-  if (err == 0) err = readWhole(fd_, &oldBytes_);
-  if (err != 0) {
-    abandon();
-    return error(err == EACCES ? kAccessDenied : dosErrorFromErrno(err, false));
-  }
-  return Status::success();
+  Status status = err == 0 ? waitForLock(fd_, dosPath_, hostPath_) : error(dosErrorFromErrno(err, false));
+  if (status.ok()) status = recoverHeld();
+  if (status.ok()) status = keepOldBytes();
+  if (!status.ok()) abandon();
+  return status;
 }
 
-// Where the directory may not be written no journal can be kept: a failure
-// still puts the old bytes back, but a kill or a crash in the rewrite can
-// leave the file short (docs/reliability.md). Closing the file lets the
-// lock go.
+// The old bytes, to put back on a failure, of a file no larger than a
+// journal's bound; a larger one (a hard-linked file grown large) is not
+// read, and a failure then leaves the journal for the next run to finish.
+Status ReplacementFile::keepOldBytes() {
+  struct stat info;
+  int err = fileSystem().status(fd_, &info);
+  keptOldBytes_ = err == 0 && static_cast<uint64_t>(info.st_size) <= kMostJournalledBytes;
+  if (keptOldBytes_) err = readAtMost(fd_, kMostJournalledBytes + 1, &oldBytes_);
+  keptOldBytes_ = keptOldBytes_ && err == 0 && oldBytes_.size() <= kMostJournalledBytes;
+  return err == 0 ? Status::success() : error(err == EACCES ? kAccessDenied : dosErrorFromErrno(err, false));
+}
+
+// The journal first, where the directory may be written and side files be
+// made there; else the rewrite goes on without one: a failure still puts
+// the old bytes back, but a kill or a crash in the rewrite can leave the
+// file short (docs/reliability.md). Something at the journal's name that
+// recovery left (not ours) ends the run before the file is touched.
+// Closing the file lets the lock go.
 Status ReplacementFile::commitInPlace() {
-  int directory = target_.directory.handle();
-  int err = writeJournal(directory, target_.name, target_.old, oldBytes_, buffer_);
+  const DirectoryHandle& directory = target_.directory;
+  if (buffer_.size() > kMostJournalledBytes) {
+    abandon();
+    return error(kDiskWriteError);
+  }
+  struct stat file;
+  int err = fileSystem().status(fd_, &file);
+  if (err == 0 && target_.sideFiles.allowed) {
+    err = writeJournal(directory, target_.name, file, buffer_, target_.sideFiles);
+  } else if (err == 0) {
+    err = EACCES;
+  }
   bool journal = err == 0;
+  if (err == EEXIST) {
+    Status standing = Status::error(kAccessDenied, dosPath_, PathWalk::placeHostPath(directory, journalName(target_.name)));
+    abandon();
+    return standing;
+  }
   if (!journal && err != EACCES && err != EPERM && err != EROFS) {
     abandon();
     return error(kDiskWriteError);
   }
   err = rewriteWhole(fd_, buffer_);
-  bool whole = err == 0 || rewriteWhole(fd_, oldBytes_) == 0;  // what can be put back, is
+  // What can be put back, is; then the journal has nothing left to finish.
+  bool putBack = err != 0 && keptOldBytes_ && rewriteWhole(fd_, oldBytes_) == 0;
   int closed = fileSystem().close(fd_);
   fd_ = -1;
-  // A journal that cannot be removed now is put right by the next run.
-  if (journal && whole) removeJournal(directory, target_.name);
+  // A journal that cannot be removed now is found stale by the next run.
+  if (journal && (err == 0 || putBack)) removeJournal(directory, target_.name);
   int code = err == 0 ? kOk : dosErrorFromErrno(err, true);
   if (code == kOk && closed != 0) code = kDiskWriteError;
   if (code != kOk && code != kAccessDenied) code = kDiskWriteError;

@@ -52,6 +52,7 @@ Status PathWalk::followLinks(Place* place, bool* exists, struct stat* info) {
   if (!checksLinks_) return Status::success();
   for (const auto& [owner, hostPath] : chain) {
     if (owner != 0 && (!*exists || info->st_uid != owner)) return error(kAccessDenied, absolute(hostPath));
+    if (owner != 0) place->throughUserLink = true;
   }
   return Status::success();
 }

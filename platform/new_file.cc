@@ -12,7 +12,9 @@
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/name_lookup.h"
+#include "platform/path_walk.h"
 #include "platform/process_setup.h"
+#include "platform/recovery_notes.h"
 #include "platform/replacement_file.h"
 #include "platform/whole_file.h"
 
@@ -45,8 +47,7 @@ Status ReplacementFile::openNewFile() {
     int err = files.openAt(target_.directory.handle(), ".", OpenFor::newUnnamed, true, &fd_);
     if (err == 0) {
       unnamed_ = true;
-      files.tryLock(fd_);  // while it lives, no other run takes it for litter
-      return Status::success();
+      return lockNewFile();
     }
     if (!noUnnamedFiles(err)) return error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
   }
@@ -61,7 +62,17 @@ Status ReplacementFile::openNamedFile(int attempt) {
   if (err == EEXIST && attempt + 1 < kNameAttempts) return openNamedFile(attempt + 1);
   if (err != 0) return error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
   tempName_ = name;
-  fileSystem().tryLock(fd_);
+  if (int given = target_.sideFiles.giveAway(fd_)) return error(dosErrorFromErrno(given, true));
+  return lockNewFile();
+}
+
+// While the new file lives it is locked, so that no other run takes it for
+// litter. A file system without locks gives every run the same answer, and
+// no sweep removes anything there; a lock someone else already holds on a
+// file just made means it is not ours alone.
+Status ReplacementFile::lockNewFile() {
+  int err = fileSystem().tryLock(fd_);
+  if (err == EWOULDBLOCK) return error(kAccessDenied);
   return Status::success();
 }
 
@@ -80,13 +91,16 @@ bool isTemporaryName(std::string_view entry, std::string_view name) {
 
 }  // namespace
 
-// A new file an earlier run was killed with before it was renamed: ours, a
-// regular file of one link, and not locked, as it would be by a run that is
-// still writing it.
+// A new file an earlier run was killed with before it was renamed: ours (a
+// regular file of one link, owned as side files are, platform/
+// replacement_target.h), and not locked, as it would be by a run that is
+// still writing it. One under the name's pattern that is not ours is left
+// with a warning.
 // The directory's names are read for it, unless a lookup in this run read
 // them already and the directory is unchanged since (a crowded data
 // directory that is the bulletin's too): litter is older than the run.
 void ReplacementFile::removeLitter() {
+  if (!target_.sideFiles.allowed) return;
   FileSystem& files = fileSystem();
   int directory = target_.directory.handle();
   std::vector<std::string> litter;
@@ -107,9 +121,13 @@ void ReplacementFile::removeLitter() {
     int handle;
     if (files.openAt(directory, name, OpenFor::reading, false, &handle) != 0) continue;
     struct stat info;
-    if (files.status(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-        (info.st_uid == runUser() || info.st_uid == target_.old.st_uid) &&
-        files.tryLock(handle) == 0) {
+    if (files.status(handle, &info) != 0) {
+      files.close(handle);
+      continue;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !target_.sideFiles.owns(info.st_uid)) {
+      noteRecovery(RecoveryNote::kNotOursLeft, PathWalk::placeHostPath(target_.directory, name));
+    } else if (files.tryLock(handle) == 0) {
       files.removeAt(directory, name);
     }
     files.close(handle);

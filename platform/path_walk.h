@@ -27,6 +27,9 @@ struct Place {
   std::string name;
   std::string hostPath;  // as the error lines show it
   bool nullDevice = false;
+  // With root's rights: a link of another user's was followed to get here,
+  // on that user's behalf (its owner owns the target, by root's rule).
+  bool throughUserLink = false;
 };
 
 class PathWalk {

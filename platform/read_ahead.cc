@@ -1,5 +1,7 @@
 #include "platform/read_ahead.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <mutex>
 
@@ -36,8 +38,13 @@ void ReadAhead::askDevice(const std::string& name) {
   FileSystem& files = fileSystem();
   int handle;
   if (files.openAt(directory_.handle().handle(), name, OpenFor::reading, false, &handle) != 0) return;
+  // Only a regular file is asked for: a device or a FIFO under a listing's
+  // name is not read from.
+  struct stat info;
   char first;
   size_t got;
-  if (files.readCached(handle, &first, 1, &got) == EAGAIN) files.willNeed(handle);
+  if (files.status(handle, &info) == 0 && S_ISREG(info.st_mode) && files.readCached(handle, &first, 1, &got) == EAGAIN) {
+    files.willNeed(handle);
+  }
   files.close(handle);
 }

@@ -39,8 +39,13 @@ Status RecordFile::start(std::string_view dosPath, size_t recordSize) {
   return closed;
 }
 
-Status RecordFile::opened(const Status& status, const struct stat& info) {
+Status RecordFile::opened(const Status& status, const struct stat& info, const Directory* readFor) {
   if (!status.ok()) return Status(status).during(Operation::reading);
+  if (readFor && !readFor->mayBeRead(info)) {
+    fileSystem().close(fd_);
+    fd_ = -1;
+    return Status::error(kAccessDenied, dosPath_, hostPath_).during(Operation::reading);
+  }
   if (S_ISREG(info.st_mode)) length_ = static_cast<uint64_t>(info.st_size);
   // Not zeroed: no byte is read before a read fills it.
   if (!buffer_) {
@@ -50,7 +55,7 @@ Status RecordFile::opened(const Status& status, const struct stat& info) {
   return Status::success();
 }
 
-Status RecordFile::open(std::string_view dosPath, size_t recordSize) {
+Status RecordFile::open(std::string_view dosPath, size_t recordSize, const Directory* readFor) {
   start(dosPath, recordSize);
   PathWalk walk(dosPath);
   Place place;
@@ -60,35 +65,36 @@ Status RecordFile::open(std::string_view dosPath, size_t recordSize) {
   struct stat info;
   status = walk.openPlace(&place, OpenFor::reading, &fd_, &info);
   hostPath_ = status.ok() ? place.hostPath : status.hostPath;
-  return opened(status, info);
+  return opened(status, info, readFor);
 }
 
 Status RecordFile::open(Directory& directory, std::string_view name, std::string_view dosPath,
                         size_t recordSize) {
-  if (name.find_first_of("\\/") != std::string_view::npos) return open(dosPath, recordSize);
+  if (name.find_first_of("\\/") != std::string_view::npos) return open(dosPath, recordSize, &directory);
   start(dosPath, recordSize);
   PathWalk walk(dosPath_, directory.checksLinks());
   struct stat info;
   Status status = walk.openFile(directory.handle(), name, OpenFor::reading, &fd_, &info, &hostPath_);
-  return opened(status, info);
+  return opened(status, info, &directory);
 }
 
-bool RecordFile::openExactly(int directory, const std::string& spelling, bool followLinks,
-                             std::string_view dosPath, std::string hostPath, size_t recordSize) {
+bool RecordFile::openExactly(const Directory& directory, const std::string& spelling, std::string_view dosPath,
+                             std::string hostPath, size_t recordSize) {
   start(dosPath, recordSize);
   FileSystem& files = fileSystem();
-  if (files.openAt(directory, spelling, OpenFor::reading, followLinks, &fd_) != 0) {
+  int in = directory.handle().handle();
+  if (files.openAt(in, spelling, OpenFor::reading, !directory.checksLinks(), &fd_) != 0) {
     fd_ = -1;
     return false;
   }
   struct stat info;
-  if (files.status(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (files.status(fd_, &info) != 0 || !S_ISREG(info.st_mode) || !directory.mayBeRead(info)) {
     files.close(fd_);
     fd_ = -1;
     return false;
   }
   hostPath_ = std::move(hostPath);
-  opened(Status::success(), info);
+  opened(Status::success(), info, nullptr);
   return true;
 }
 

@@ -24,19 +24,22 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  Status open(std::string_view dosPath, size_t recordSize);
+  // readFor, when given, is the directory whose rule says whether the file
+  // may be read (Directory::mayBeRead): else 5.
+  Status open(std::string_view dosPath, size_t recordSize, const Directory* readFor = nullptr);
   // Opens name in directory, which dosPath names in full for the error
   // lines: an open, a status and, at the end, a close, whatever the
   // directory holds. A name with a separator in it is walked from
   // dosPath instead.
   Status open(Directory& directory, std::string_view name, std::string_view dosPath, size_t recordSize);
-  // Opens spelling, exactly as it is, in the directory of the handle, and
-  // returns true only for a regular file opened so. Anything else (no such
-  // name, a link where links are checked, a failed call) closes what was
-  // opened and returns false, with no error: the open above meets the same
-  // and answers it. hostPath is what the error lines of the file's reads
-  // name.
-  bool openExactly(int directory, const std::string& spelling, bool followLinks, std::string_view dosPath,
+  // Opens spelling, exactly as it is, in the directory (a link followed
+  // only where the directory does not check links), and returns true only
+  // for a regular file opened so that the directory lets be read. Anything
+  // else (no such name, a link where links are checked, a failed call)
+  // closes what was opened and returns false, with no error: the open above
+  // meets the same and answers it. hostPath is what the error lines of the
+  // file's reads name.
+  bool openExactly(const Directory& directory, const std::string& spelling, std::string_view dosPath,
                    std::string hostPath, size_t recordSize);
   // A sift of count records in a row: moves those the caller has a use for
   // to the front, in place and in their order, and returns how many they
@@ -67,7 +70,7 @@ class RecordFile {
 
  private:
   Status start(std::string_view dosPath, size_t recordSize);
-  Status opened(const Status& status, const struct stat& info);
+  Status opened(const Status& status, const struct stat& info, const Directory* readFor);
   Status fill(size_t wanted);
   int readBehind(size_t max, size_t* got);
   size_t siftFrom(size_t from, Sift sift, const void* context);

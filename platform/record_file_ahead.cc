@@ -85,8 +85,7 @@ void RecordFileAhead::work() {
 
 void RecordFileAhead::read(Slot& slot) {
   Job& job = slot.job;
-  slot.opened = slot.file.openExactly(directory_.handle().handle(), job.spelling, !directory_.checksLinks(),
-                                      job.dosPath, std::move(job.hostPath), job.recordSize);
+  slot.opened = slot.file.openExactly(directory_, job.spelling, job.dosPath, std::move(job.hostPath), job.recordSize);
   if (!slot.opened) return;
   slot.file.readAhead(static_cast<size_t>(std::min<uint64_t>(slot.file.length(), job.bytes)), job.sift, job.context);
 }

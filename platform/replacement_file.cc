@@ -9,12 +9,71 @@
 #include "platform/file_system.h"
 #include "platform/host_names.h"
 #include "platform/journal.h"
+#include "platform/lock_wait.h"
 #include "platform/path_walk.h"
+#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace {
 
 constexpr size_t kWriteBufferSize = 1 << 16;
+
+// The errors of a file that may be read but not written.
+bool readOnly(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }
+
+Status failed(int err, std::string_view dosPath, const std::string& hostPath) {
+  return Status::error(dosErrorFromErrno(err, false), dosPath, hostPath);
+}
+
+// The journal beside name in directory, recovered through handle, that
+// file open and locked. A handle to write through is opened by the name
+// only when a journal is there, and only while the name still names the
+// file locked; where the file may not be written, a stale journal still
+// goes, but a write cannot be finished.
+int recoverLocked(const DirectoryHandle& directory, const std::string& name, int handle,
+                  const SideFiles& sideFiles) {
+  FileSystem& files = fileSystem();
+  struct stat file, seen;
+  int err = files.status(handle, &file);
+  if (err == 0) err = files.statusAt(directory.handle(), journalName(name), &seen);
+  if (err == ENOENT) return 0;
+  if (err != 0) return err;
+  int writer = -1;
+  err = files.openAt(directory.handle(), name, OpenFor::readWrite, false, &writer);
+  if (err == ENOENT || err == ELOOP) return 0;  // the name no longer names the file locked
+  if (err != 0 && !readOnly(err)) return err;
+  if (err == 0 && (err = files.status(writer, &seen)) == 0 && (seen.st_ino != file.st_ino || seen.st_dev != file.st_dev)) {
+    files.close(writer);
+    return 0;
+  }
+  if (err != 0 && writer >= 0) {
+    files.close(writer);
+    return err;
+  }
+  err = recoverFromJournal(directory, name, handle, file, writer, sideFiles);
+  if (writer >= 0) files.close(writer);
+  return err;
+}
+
+// The file renamed over, opened by its name without following a link,
+// locked for its recovery and closed again.
+Status recoverFile(const DirectoryHandle& directory, const std::string& name, const SideFiles& sideFiles,
+                   std::string_view dosPath, const std::string& hostPath) {
+  FileSystem& files = fileSystem();
+  int handle;
+  int err = files.openAt(directory.handle(), name, OpenFor::reading, false, &handle);
+  if (err == ENOENT) return Status::success();
+  if (err != 0) return failed(err, dosPath, hostPath);
+  struct stat info;
+  err = files.status(handle, &info);
+  Status status = err != 0 ? failed(err, dosPath, hostPath) : Status::success();
+  if (err == 0 && S_ISREG(info.st_mode)) status = waitForLock(handle, dosPath, hostPath);
+  if (status.ok() && S_ISREG(info.st_mode) && (err = recoverLocked(directory, name, handle, sideFiles)) != 0) {
+    status = failed(err, dosPath, hostPath);
+  }
+  files.close(handle);
+  return status;
+}
 
 }  // namespace
 
@@ -31,10 +90,33 @@ Status ReplacementFile::create(std::string_view dosPath, PathStyle style) {
   hostPath_ = target_.mappedPath;
   if (!status.ok()) return std::move(status).during(Operation::writing);
   if (target_.nullDevice) return openNullDevice();
-  // What an earlier run was cut off in the middle of is put right first.
-  if (target_.exists) recoverFromJournal(target_.directory.handle(), target_.name);
+  if (!target_.exists && !target_.sideFiles.allowed) return error(kAccessDenied);
+  // What an earlier run was cut off in the middle of is put right first:
+  // in place, under the lock the rewrite then keeps.
+  if (target_.exists && !target_.inPlace && !(status = recoverBeside()).ok()) return status;
   removeLitter();
   return target_.inPlace ? openInPlace() : openNewFile();
+}
+
+// A file renamed over is locked only for its recovery, and only when a
+// journal lies beside it.
+Status ReplacementFile::recoverBeside() {
+  struct stat info;
+  if (fileSystem().statusAt(target_.directory.handle(), journalName(target_.name), &info) == ENOENT) {
+    return Status::success();
+  }
+  Status status = recoverFile(target_.directory, target_.name, target_.sideFiles, dosPath_, hostPath_);
+  if (!status.ok()) abandon();
+  return status;
+}
+
+// In place, through the rewrite's own handle, which holds the lock.
+Status ReplacementFile::recoverHeld() {
+  struct stat info;
+  int err = fileSystem().status(fd_, &info);
+  if (err == 0) err = recoverFromJournal(target_.directory, target_.name, fd_, info, fd_, target_.sideFiles);
+  if (err == 0) return Status::success();
+  return error(err == EACCES ? kAccessDenied : dosErrorFromErrno(err, true));
 }
 
 // Bytes written to NUL are discarded. No file may be made beside the device,
@@ -93,24 +175,48 @@ void ReplacementFile::abandon() {
   tempName_.clear();
   buffer_.clear();
   oldBytes_.clear();
+  keptOldBytes_ = false;
   toNullDevice_ = unnamed_ = false;
   target_ = ReplacementTarget{};
 }
 
 // Only where the file lies is asked, not whether it may be replaced: a
-// reader may put back what a writer was cut off in.
-void recoverReplacement(std::string_view dosPath) {
+// reader may finish what a writer was cut off in. The name must still name
+// the file open as handle; if it names another since, that one is no
+// longer what this run reads.
+Status recoverOpenedFile(std::string_view dosPath, int handle, const std::string& hostPath) {
   PathWalk walk(dosPath);
   Place place;
-  if (!walk.walkDosPath(&place).ok() || place.nullDevice) return;
-  struct stat info;
-  walk.lookUpLastName(&place, [&](const std::string& spelling) {
+  Status status = walk.walkDosPath(&place);
+  if (!status.ok() || place.nullDevice) return status;
+  struct stat info, opened;
+  int err = walk.lookUpLastName(&place, [&](const std::string& spelling) {
     return fileSystem().statusAt(place.directory.handle(), spelling, &info);
   });
+  if (err == ENOENT) return Status::success();
+  if (err != 0) return failed(err, dosPath, hostPath);
   bool exists;
-  if (walk.followLinks(&place, &exists, &info).ok() && exists) {
-    recoverFromJournal(place.directory.handle(), place.name);
+  if (!(status = walk.followLinks(&place, &exists, &info)).ok()) return status;
+  if ((err = fileSystem().status(handle, &opened)) != 0) return failed(err, dosPath, hostPath);
+  if (!exists || !S_ISREG(opened.st_mode) || info.st_ino != opened.st_ino || info.st_dev != opened.st_dev) {
+    return Status::success();
   }
+  if (!(status = waitForLock(handle, dosPath, hostPath)).ok()) return status;
+  SideFiles sideFiles;
+  if ((err = sideFilesFor(place.directory.handle(), &opened, place.throughUserLink, &sideFiles)) != 0) {
+    return failed(err, dosPath, hostPath);
+  }
+  if ((err = recoverLocked(place.directory, place.name, handle, sideFiles)) != 0) return failed(err, dosPath, hostPath);
+  return Status::success();
+}
+
+Status recoverReplacement(std::string_view dosPath) {
+  int handle;
+  std::string hostPath;
+  if (!openForReading(dosPath, &handle, &hostPath).ok()) return Status::success();
+  Status status = recoverOpenedFile(dosPath, handle, hostPath);
+  fileSystem().close(handle);
+  return status;
 }
 
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style) {

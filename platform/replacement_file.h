@@ -23,14 +23,16 @@
 // temporary file beside it is used instead.
 //
 // A file with other hard links, or one in a directory that may not be
-// written, is rewritten in place under an exclusive flock(), so that two
-// runs never interleave, with its old bytes in a journal beside it
+// written, is rewritten in place under its exclusive lock, so that two runs
+// never interleave, with the new bytes in a journal beside it
 // (platform/journal.h); when the rewrite fails part way the old bytes are
-// put back. A run that finds a journal of an earlier one puts its old bytes
-// back first, and removes the new files an earlier run left under their
+// put back. The lock is waited for as platform/lock_wait.h says. A run
+// that finds a journal of an earlier one finishes its write first, under
+// the same lock, and removes the new files an earlier run left under their
 // temporary names (ours, of one link, and no longer locked by a run that
-// is still writing them). Until commit() succeeds the old file stays as it was. A file
-// size limit gives a failed write (101) once SIGXFSZ is ignored, as
+// is still writing them). A recovery that fails ends the run before the
+// file is touched. Until commit() succeeds the old file stays as it was. A
+// file size limit gives a failed write (101) once SIGXFSZ is ignored, as
 // setUpProcess() does (platform/process_setup.h).
 class ReplacementFile {
  public:
@@ -48,9 +50,13 @@ class ReplacementFile {
 
  private:
   void removeLitter();
+  Status recoverBeside();
+  Status recoverHeld();
+  Status keepOldBytes();
   Status openNullDevice();
   Status openNewFile();
   Status openNamedFile(int attempt);
+  Status lockNewFile();
   Status keepModeAndSync();
   Status nameNewFile();
   Status putInPlace();
@@ -67,15 +73,24 @@ class ReplacementFile {
   bool unnamed_ = false;  // made with O_TMPFILE, not linked yet
   std::string buffer_;
   std::string oldBytes_;  // in place: what to put back on a failure
+  bool keptOldBytes_ = false;
   std::string dosPath_;
   std::string hostPath_;
   ReplacementTarget target_;
   std::string tempName_;  // the new file's name in the target's directory until the rename
 };
 
-// Puts right what a replacement of the file that dosPath names was cut off
-// in the middle of (a journal of its old bytes), before it is read.
-void recoverReplacement(std::string_view dosPath);
+// Takes the lock of the file that dosPath names, open for reading as
+// handle (hostPath for the error lines), and under it puts right what a
+// replacement of it was cut off in the middle of (a journal whose write it
+// finishes), before it is read; the lock is held for as long as the
+// handle is open. A failure is the run's end: the file may still wait for
+// the write.
+Status recoverOpenedFile(std::string_view dosPath, int handle, const std::string& hostPath);
+
+// The same for a file that is not read now: opened, recovered and closed.
+// A path that leads to no file that opens is no failure here.
+Status recoverReplacement(std::string_view dosPath);
 
 // Writes bytes as the whole new content of a file, through ReplacementFile.
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style = PathStyle::dos);

@@ -24,17 +24,51 @@ bool mayRenameOver(const ReplacementTarget& target) {
   return target.old.st_uid == self || info.st_uid == self;
 }
 
+// A second name of a file another user may have made in this directory
+// (where fs.protected_hardlinks is off): root does not write through it.
+bool mayWriteThroughHardLink(int directory, const struct stat& file) {
+  if (file.st_nlink <= 1 || !runsAsRoot()) return true;
+  struct stat info;
+  return fileSystem().statusAt(directory, ".", &info) == 0 && info.st_uid == file.st_uid;
+}
+
 Status examineExisting(const PathWalk& walk, ReplacementTarget* target) {
   const struct stat& old = target->old;
-  if (!S_ISREG(old.st_mode)) return walk.error(kAccessDenied, target->hostPath);
-  if ((old.st_mode & 0222) == 0 || fileSystem().mayAccessAt(target->directory.handle(), target->name, W_OK) != 0) {
+  int directory = target->directory.handle();
+  if (!S_ISREG(old.st_mode) || !mayWriteThroughHardLink(directory, old)) {
     return walk.error(kAccessDenied, target->hostPath);
   }
-  target->inPlace = old.st_nlink > 1 || !mayRenameOver(*target);
+  if ((old.st_mode & 0222) == 0 || fileSystem().mayAccessAt(directory, target->name, W_OK) != 0) {
+    return walk.error(kAccessDenied, target->hostPath);
+  }
+  // Where no side file may be made, the file is rewritten in place, as in
+  // a directory that may not be written.
+  target->inPlace = old.st_nlink > 1 || !target->sideFiles.allowed || !mayRenameOver(*target);
   return Status::success();
 }
 
 }  // namespace
+
+int SideFiles::giveAway(int handle) const {
+  return giveToOwner ? fileSystem().changeOwner(handle, owner, group) : 0;
+}
+
+int sideFilesFor(int directory, const struct stat* file, bool throughUserLink, SideFiles* sides) {
+  *sides = SideFiles{};
+  if (!runsAsRoot()) {
+    sides->owner = runUser();
+    sides->otherOwner = file ? file->st_uid : runUser();
+    return 0;
+  }
+  struct stat info;
+  if (int err = fileSystem().statusAt(directory, ".", &info)) return err;
+  uid_t actor = throughUserLink && file ? file->st_uid : info.st_uid;
+  sides->owner = sides->otherOwner = actor;
+  sides->group = info.st_gid;
+  sides->allowed = actor == 0 || info.st_uid == actor;
+  sides->giveToOwner = actor != 0;
+  return 0;
+}
 
 Status examineTarget(std::string_view dosPath, ReplacementTarget* target, PathStyle style) {
   *target = ReplacementTarget{};
@@ -59,5 +93,8 @@ Status examineTarget(std::string_view dosPath, ReplacementTarget* target, PathSt
   if (place.name == ".") return walk.error(kAccessDenied, target->hostPath);
   target->directory = std::move(place.directory);
   target->name = std::move(place.name);
+  err = sideFilesFor(target->directory.handle(), target->exists ? &target->old : nullptr, place.throughUserLink,
+                     &target->sideFiles);
+  if (err != 0) return walk.error(dosErrorFromErrno(err, false), target->hostPath);
   return target->exists ? examineExisting(walk, target) : Status::success();
 }

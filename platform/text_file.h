@@ -21,6 +21,8 @@ class TextStream {
 
   // Opens the file for reading. A directory fails with 5.
   Status open(std::string_view dosPath, PathStyle style = PathStyle::dos);
+  // The open file's handle, -1 when none is open.
+  int handle() const { return fd_; }
   // The next block, valid until the next call; empty at the end of the file
   // and after a read that failed (close() tells which).
   std::string_view next();

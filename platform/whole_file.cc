@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -31,23 +32,18 @@ int rewriteWhole(int handle, std::string_view bytes) {
   return files.sync(handle);
 }
 
-int readWhole(int handle, std::string* bytes) {
+int readAtMost(int handle, uint64_t most, std::string* bytes) {
   char block[1 << 14];
-  for (uint64_t at = 0;;) {
+  for (uint64_t at = 0; at < most;) {
     size_t got;
-    int err = fileSystem().readAt(handle, block, sizeof block, at, &got);
+    size_t size = static_cast<size_t>(std::min<uint64_t>(sizeof block, most - at));
+    int err = fileSystem().readAt(handle, block, size, at, &got);
     if (err == EINTR) continue;
     if (err != 0 || got == 0) return err;
     bytes->append(block, got);
     at += got;
   }
-}
-
-int lockWaiting(int handle) {
-  int err;
-  while ((err = fileSystem().lock(handle)) == EINTR) {
-  }
-  return err;
+  return 0;
 }
 
 int syncDirectory(int directory, bool* opened) {

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
+#include <cstring>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -22,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +34,9 @@
 #include "config/program.h"
 #include "console/console.h"
 #include "generator/run.h"
+#include "platform/lock_wait.h"
+#include "platform/name_lookup.h"
+#include "platform/recovery_notes.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
 #include "tests/helpers/board_bytes.h"
@@ -63,6 +69,7 @@ struct Scenario {
   // bytes (docs/reliability.md).
   bool directoryReadOnly = false;
   bool twoThreads = false;  // a listing is read on the second thread
+  bool secondProgram = false;  // varno is started at each call of the run
 };
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
@@ -144,7 +151,7 @@ const Scenario kScenarios[] = {
      [](auto& d) { d.write("VARNO.CFG", bbs::configBytes("DATA\\", "MISC\\", "10", {"FIRST"})); },
      [] { return runConfig("D" + pc::kDown + pc::kInsert + "\x1bS"); }, {"VARNO.CFG"}},
     {"ConfigSaveHardLinked", [](auto& d) { hardLink(d, "VARNO.CFG", "SAVED.CFG"); },
-     [] { return runConfig("C7\rS"); }, {"VARNO.CFG", "SAVED.CFG"}},
+     [] { return runConfig("C7\rS"); }, {"VARNO.CFG", "SAVED.CFG"}, false, false, true},
     {"ViewerOutput", [](auto& d) { d.write("MISC/VIEW.HTM", "yesterday's page"); }, runViewer, {"MISC/VIEW.HTM"}},
 };
 
@@ -222,12 +229,19 @@ std::map<std::string, std::string> snapshot(const bbs::TempDir& dir) {
 }
 
 // What a machine that stops at some call of a run finds when it starts
-// again: of every file, the bytes of its last sync (or of the start, or none
-// for a file made since and never synced), and of every directory, the
-// names of its last sync (or of the start). It learns what is durable from
-// the syncs the run makes, and rebuilds the tree so.
+// again: of every directory, the names of its last sync (or of the start),
+// so that a name made or removed since may be lost; and of every file, the
+// bytes of its last sync (or of the start, or none for a file made since
+// and never synced), or, as a real disk may also keep them, the bytes it
+// held at the stop cut to half their length, or cut to nothing: what the
+// writes and truncations since the last sync left part way. It learns what
+// is durable from the syncs the run makes, and rebuilds the tree so. Inode
+// numbers change in the rebuilt tree, where a real disk keeps them: a
+// journal's numbers are carried over to its file's new inode.
 class Durability {
  public:
+  enum class Unsynced { kLost, kCutShort, kCutToNothing };
+
   explicit Durability(std::string root) : root_(std::move(root)) { recordTree(""); }
 
   void beforeCall(const CallSeen& call) {
@@ -242,11 +256,13 @@ class Durability {
     }
   }
 
-  // Replaces the tree by what survives.
-  void rebuild() const {
+  // Replaces the tree by what survives, the bytes not synced as unsynced says.
+  void rebuild(Unsynced unsynced) {
+    if (unsynced != Unsynced::kLost) tearUnsynced(unsynced);
     for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
     std::map<ino_t, fs::path> made;  // a file of two names gets its second as a hard link
     rebuildDirectory(".", &made);
+    carryJournalsOver(made);
   }
 
  private:
@@ -299,6 +315,40 @@ class Durability {
     }
   }
 
+  // Each file whose bytes at the stop differ from those of its last sync
+  // keeps a part of them instead.
+  void tearUnsynced(Unsynced unsynced) {
+    for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator(); ++it) {
+      struct stat info;
+      if (lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+      std::string now = bbs::readFile(it->path().string());
+      auto synced = contents_.find(info.st_ino);
+      if (synced != contents_.end() && synced->second == now) continue;
+      contents_[info.st_ino] = unsynced == Unsynced::kCutShort ? now.substr(0, now.size() / 2) : "";
+    }
+  }
+
+  // The numbers "device inode" on a journal's second line, of a file made
+  // anew, become those of the new file.
+  static void carryJournalsOver(const std::map<ino_t, fs::path>& made) {
+    for (const auto& [inode, path] : made) {
+      if (!path.filename().string().ends_with("-journal")) continue;
+      std::string bytes = bbs::readFile(path.string());
+      size_t first = bytes.find('\n'), second = bytes.find('\n', first + 1);
+      if (first == std::string::npos || second == std::string::npos) continue;
+      std::istringstream numbers(bytes.substr(first + 1, second - first - 1));
+      unsigned long long device, oldInode;
+      std::string rest;
+      if (!(numbers >> device >> oldInode) || !made.count(oldInode)) continue;
+      std::getline(numbers, rest);
+      struct stat info;
+      if (stat(made.at(oldInode).c_str(), &info) != 0) continue;
+      bytes.replace(first + 1, second - first - 1,
+                    std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + rest);
+      bbs::writeFile(path.string(), bytes);
+    }
+  }
+
   std::string root_;
   std::map<std::string, Entries> directories_;  // by path below the root, "." the root
   std::map<ino_t, std::string> contents_;       // by inode
@@ -306,8 +356,15 @@ class Durability {
 
 class FaultSweep : public testing::TestWithParam<Scenario> {
  protected:
+  // A lock found held (a tryLock made to fail) is asked again at once.
+  void SetUp() override { watchLockWaits({nullptr, nullptr, std::chrono::seconds(60), std::chrono::milliseconds(1)}); }
+  void TearDown() override { watchLockWaits({}); }
+
   // A fresh board, the process in it.
   void makeBoard() {
+    // A directory's names kept by an earlier board whose inode the new one
+    // reuses would change the calls the run makes.
+    forgetKeptNames();
     board_ = std::make_unique<bbs::TempDir>();
     writeBoard(*board_);
     if (GetParam().setup) GetParam().setup(*board_);
@@ -355,6 +412,45 @@ class FaultSweep : public testing::TestWithParam<Scenario> {
     return calls;
   }
 
+  // The run in a child killed at the call numbered killing; whether it
+  // died there.
+  bool killedAt(const CallNumber& killing) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      CallCounter counter;
+      runWith([&](const CallSeen&) {
+        if (counter.next() == killing) _exit(137);
+        return 0;
+      });
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 137;
+  }
+
+  // The calls of a run's recovery of the written file: from its first open
+  // of the file up to and with the removal of the journal; none when it
+  // removes none.
+  std::vector<NumberedCall> recoveryCalls() {
+    std::vector<NumberedCall> calls;
+    CallCounter counter;
+    std::mutex lock;
+    bool opened = false, removed = false;
+    std::string name = fs::path(GetParam().written[0]).filename().string();
+    runWith([&](const CallSeen& call) {
+      std::lock_guard<std::mutex> held(lock);
+      CallNumber number = counter.next();
+      opened = opened || (call.call == Call::openAt && call.name == name);
+      if (opened && !removed) calls.push_back({number, call});
+      removed = removed || (call.call == Call::removeAt && call.name == name + "-journal");
+      return 0;
+    });
+    if (!removed) calls.clear();
+    return calls;
+  }
+
   // The file written holds the old or the new bytes, whole, under every
   // name; the rest of the board is as it was, but for new names that
   // mayStay lets stay (what the failed call itself could not remove).
@@ -383,7 +479,7 @@ class FaultSweep : public testing::TestWithParam<Scenario> {
   std::string oldBytes_, newBytes_;
 };
 
-const std::set<int> kDocumentedStatuses = {2, 3, 4, 5, 100, 101, 106};
+const std::set<int> kDocumentedStatuses = {2, 3, 4, 5, 33, 100, 101, 106};
 
 TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
   std::vector<NumberedCall> calls = cleanRun();
@@ -412,6 +508,106 @@ TEST_P(FaultSweep, AFailedCallLeavesTheOldFileOrTheNew) {
     }
   }
   std::cout << GetParam().name << ": " << calls.size() << " calls, " << runs << " runs with one failed\n";
+}
+
+// Two faults in turn: a kill at each call of a run, then, where it left a
+// journal, a failure (each error the call can give) and separately a kill
+// at each call of the next run's recovery. A failed recovery ends that
+// run (status 0 comes only with the new bytes: never an empty
+// configuration read and saved over the file), and the run after it
+// leaves the new bytes and nothing else.
+TEST_P(FaultSweep, AKillThenAFaultInTheNextRunsRecovery) {
+  std::vector<NumberedCall> calls = cleanRun();
+  std::string journal = GetParam().written[0] + "-journal";
+  int journalled = 0, failedRuns = 0, killedRuns = 0;
+  auto before = std::chrono::steady_clock::now();
+  for (const NumberedCall& killing : calls) {
+    makeBoard();
+    ASSERT_TRUE(killedAt(killing.number));
+    if (!board_->exists(journal)) continue;
+    ++journalled;
+    std::string what = "killed at " + describe(killing);
+    std::vector<NumberedCall> recovery = recoveryCalls();
+    EXPECT_FALSE(recovery.empty()) << what << ": the next run left the journal";
+    auto killAgain = [&] {
+      makeBoard();
+      return killedAt(killing.number);
+    };
+    for (const NumberedCall& failing : recovery) {
+      for (int err : errorsOf(failing.call)) {
+        ASSERT_TRUE(killAgain());
+        CallCounter counter;
+        takeRecoveryNotes();
+        Ending ending = runWith([&](const CallSeen&) { return counter.next() == failing.number ? err : 0; });
+        ++failedRuns;
+        std::string second = what + ", then " + describe(failing) + " failing with " +
+                             (err == bbs::kShortened ? "half its bytes" : std::strerror(err));
+        std::string now = board_->read(GetParam().written[0]);
+        if (ending.status.ok()) {
+          EXPECT_TRUE(now == newBytes_ || ending.answeredOnScreen) << second << ": status 0 with " << now.size() << " bytes";
+        } else {
+          EXPECT_TRUE(kDocumentedStatuses.count(ending.status.code)) << second << ": status " << ending.status.code;
+        }
+        Ending next = runWith([](const CallSeen&) { return 0; });
+        EXPECT_TRUE(next.status.ok()) << second << ", then the next run: " << next.status.message("next");
+        expectOldOrNew(second + ", then the next run");
+        EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << second << ", then the next run";
+      }
+    }
+    for (const NumberedCall& second : recovery) {
+      ASSERT_TRUE(killAgain());
+      ASSERT_TRUE(killedAt(second.number)) << what << ", then at " << describe(second);
+      ++killedRuns;
+      Ending next = runWith([](const CallSeen&) { return 0; });
+      std::string both = what + ", then at " + describe(second);
+      EXPECT_TRUE(next.status.ok()) << both << ", then the next run: " << next.status.message("next");
+      expectOldOrNew(both + ", then the next run");
+      EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << both << ", then the next run";
+    }
+  }
+  takeRecoveryNotes();
+  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  std::cout << GetParam().name << ": " << calls.size() << " calls killed at, " << journalled
+            << " left a journal; then " << failedRuns << " runs with a failed call and " << killedRuns
+            << " killed in the recovery, " << seconds << " s\n";
+}
+
+// A second program started at each call of a run: varno, in this process
+// between two of the first run's calls, takes the lock at once or ends
+// with 33. It never changes the file, and the first run ends with 0 and
+// the new bytes.
+class SecondProgram : public FaultSweep {};
+
+TEST_P(SecondProgram, ASecondProgramAtEachCall) {
+  std::vector<NumberedCall> calls = cleanRun();
+  std::map<int, int> endings;
+  for (const NumberedCall& at : calls) {
+    makeBoard();
+    CallCounter counter;
+    std::string what = "varno started at " + describe(at);
+    Ending first = runWith([&](const CallSeen&) {
+      if (counter.next() != at.number) return 0;
+      std::string before = board_->read(GetParam().written[0]);
+      watchLockWaits({nullptr, nullptr, std::chrono::milliseconds(0), std::chrono::milliseconds(1)});
+      Status second;
+      {
+        UsingFileSystem plain(posixFileSystem());
+        Console console;
+        second = run(console, nullptr, kConfigFileName, nullptr);
+      }
+      watchLockWaits({nullptr, nullptr, std::chrono::seconds(60), std::chrono::milliseconds(1)});
+      ++endings[second.code];
+      EXPECT_TRUE(second.ok() || second.code == kLockViolation) << what << ": " << second.message("varno");
+      EXPECT_EQ(board_->read(GetParam().written[0]), before) << what << ": varno changed the file";
+      return 0;
+    });
+    EXPECT_TRUE(first.status.ok()) << what << ": " << first.status.message("varnocfg");
+    for (const std::string& name : GetParam().written) EXPECT_EQ(board_->read(name), newBytes_) << what;
+    EXPECT_FALSE(board_->exists(GetParam().written[0] + "-journal")) << what;
+  }
+  takeRecoveryNotes();
+  std::cout << GetParam().name << ": varno at each of " << calls.size() << " calls: " << endings[0] << " ran, "
+            << endings[kLockViolation] << " found the lock held\n";
 }
 
 TEST_P(FaultSweep, AKillAtAnyCallLeavesTheOldFileOrTheNew) {
@@ -447,35 +643,59 @@ TEST_P(FaultSweep, AKillAtAnyCallLeavesTheOldFileOrTheNew) {
 
 // The machine stops at each call in turn: that call and every later one,
 // of either thread, never happen, and the tree is what the syncs made
-// durable.
+// durable, the bytes written since lost, cut short or cut to nothing.
 TEST_P(FaultSweep, ACrashAtAnyCallLeavesTheOldFileOrTheNew) {
   std::vector<NumberedCall> calls = cleanRun();
-  for (const NumberedCall& crashing : calls) {
-    makeBoard();
-    Durability durable(fs::canonical(board_->path()).string());
-    CallCounter counter;
-    std::atomic<bool> crashed{false};
-    runWith([&](const CallSeen& call) {
-      if (crashed || counter.next() == crashing.number) {
-        crashed = true;
-        return EIO;
+  const std::pair<Durability::Unsynced, const char*> kinds[] = {
+      {Durability::Unsynced::kLost, "unsynced bytes lost"},
+      {Durability::Unsynced::kCutShort, "unsynced bytes cut short"},
+      {Durability::Unsynced::kCutToNothing, "unsynced bytes cut to nothing"}};
+  for (const auto& [unsynced, kind] : kinds) {
+    for (const NumberedCall& crashing : calls) {
+      makeBoard();
+      Durability durable(fs::canonical(board_->path()).string());
+      CallCounter counter;
+      std::atomic<bool> crashed{false};
+      runWith([&](const CallSeen& call) {
+        if (crashed || counter.next() == crashing.number) {
+          crashed = true;
+          return EIO;
+        }
+        durable.beforeCall(call);
+        return 0;
+      });
+      durable.rebuild(unsynced);
+      std::string what = "crash at " + describe(crashing) + ", " + kind;
+      {
+        bbs::InDirectory here(board_->path());
+        Status recovered = recoverReplacement(GetParam().written[0]);
+        EXPECT_TRUE(recovered.ok()) << what << ": " << recovered.message("recovery");
       }
-      durable.beforeCall(call);
-      return 0;
-    });
-    durable.rebuild();
-    std::string what = "crash at " + describe(crashing);
-    { bbs::InDirectory here(board_->path()); recoverReplacement(GetParam().written[0]); }
-    expectOldOrNew(what, [](const std::string& name) { return name.find(".new-") != std::string::npos; });
-    Ending next = runWith([](const CallSeen&) { return 0; });
-    EXPECT_TRUE(next.status.ok()) << what << ": the next run: " << next.status.message("next");
-    expectOldOrNew(what + ", then the next run");
-    EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << what << ", then the next run";
+      takeRecoveryNotes();
+      expectOldOrNew(what, [](const std::string& name) { return name.find(".new-") != std::string::npos; },
+                     GetParam().directoryReadOnly);
+      Ending next = runWith([](const CallSeen&) { return 0; });
+      EXPECT_TRUE(next.status.ok()) << what << ": the next run: " << next.status.message("next");
+      expectOldOrNew(what + ", then the next run");
+      EXPECT_EQ(board_->read(GetParam().written[0]), newBytes_) << what << ", then the next run";
+    }
   }
-  std::cout << GetParam().name << ": " << calls.size() << " calls, a crash at each\n";
+  std::cout << GetParam().name << ": " << calls.size() << " calls, a crash at each, three ways\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// VARNO.CFG rewritten in place is what the second program reads.
+std::vector<Scenario> withASecondProgram() {
+  std::vector<Scenario> chosen;
+  for (const Scenario& s : kScenarios) {
+    if (s.secondProgram) chosen.push_back(s);
+  }
+  return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SecondProgram, testing::ValuesIn(withASecondProgram()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

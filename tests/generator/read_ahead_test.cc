@@ -8,6 +8,7 @@
 // cache is the seam's: every first read answers EAGAIN, its bytes not
 // cached.
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ struct Seen {
   std::vector<std::string> asked;  // their names, in the order asked
   int firstReads = 0;      // of files, by the scan and by the read-ahead
   long callsOffThread = 0; // made by another thread than the run's
+  long askedOfNoFile = 0;   // cache reads and read-aheads of a FIFO, a device
 };
 
 struct AheadCase {
@@ -82,6 +84,7 @@ Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCas
   std::mutex askedLock;
   std::atomic<int> firstReads{0};
   std::atomic<long> offThread{0};
+  std::atomic<long> noFile{0};
   std::atomic<bool> failed{false};
   std::thread::id runs = std::this_thread::get_id();
   std::string failing = *theCase.failingRead ? std::string("/DATA/") + theCase.failingRead : "";
@@ -93,6 +96,9 @@ Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCas
       std::string path = bbs::pathOfHandle(call.handle);
       seen.asked.push_back(path.substr(path.rfind('/') + 1));
     }
+    struct stat info;
+    bool asks = call.call == bbs::Call::willNeed || call.call == bbs::Call::readCached;
+    if (asks && fstat(call.handle, &info) == 0 && !S_ISREG(info.st_mode)) ++noFile;
     bool reads = call.call == bbs::Call::read || call.call == bbs::Call::readCached;
     if (reads && !failing.empty() && bbs::pathOfHandle(call.handle).ends_with(failing) && !failed.exchange(true)) {
       return EIO;
@@ -123,6 +129,7 @@ Seen runOn(const std::function<void(const bbs::TempDir&)>& write, const AheadCas
   seen.listingsAsked = asked;
   seen.firstReads = firstReads;
   seen.callsOffThread = offThread;
+  seen.askedOfNoFile = noFile;
   return seen;
 }
 
@@ -167,6 +174,7 @@ TEST_P(ReadAhead, AColdBoardLooksAsReadInTurn) {
   EXPECT_EQ(inTurn.listingsAsked, 0);
   EXPECT_EQ(warm.listingsAsked, 0);
   EXPECT_GT(cold.listingsAsked, 0) << "nothing was read ahead";
+  EXPECT_EQ(cold.askedOfNoFile, 0) << "a FIFO or device under a listing's name was read from";
 }
 
 // A warm board of which one file's first read says it would wait is read
@@ -185,6 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         AheadCase{"Whole", nullptr},
         AheadCase{"AListingMissing", [](auto& b) { std::remove((b / "DATA/A20.DIR").c_str()); }},
+        AheadCase{"AListingIsAFifo",
+                  [](auto& b) {
+                    std::remove((b / "DATA/A20.DIR").c_str());
+                    mkfifo((b / "DATA/A20.DIR").c_str(), 0600);
+                  }},
         AheadCase{"AListingWithAShortRecord",
                   [](auto& b) { b.write("DATA/A26.DIR", b.read("DATA/A26.DIR") + "short"); }},
         AheadCase{"TheAreaBaseEndsShort",

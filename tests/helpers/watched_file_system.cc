@@ -48,9 +48,12 @@ int WatchedFileSystem::openAt(int directory, const std::string& name, OpenFor wh
   if (int err = pass({Call::openAt, directory, name, what})) return err;
   return real_.openAt(directory, name, what, followLinks, handle);
 }
+// A close that fails lets the handle go all the same, as the system's does
+// (and with it the file's lock).
 int WatchedFileSystem::close(int handle) {
-  if (int err = pass({Call::close, handle})) return err;
-  return real_.close(handle);
+  int err = pass({Call::close, handle});
+  int closed = real_.close(handle);
+  return err != 0 ? err : closed;
 }
 int WatchedFileSystem::read(int handle, void* buffer, size_t size, size_t* done) {
   if (int err = passMoving({Call::read, handle}, &size)) return *done = 0, err;

@@ -23,6 +23,7 @@ TEST(ExitStatuses, EveryStatusTheCodeEndsWithHasItsEntry) {
       {kTooManyOpenFiles, "too many open files"}, {kAccessDenied, "access denied"},
       {kDiskReadError, "disk read error"}, {kDiskWriteError, "disk write error"},
       {kInvalidNumericFormat, "invalid numeric format"}, {kWrongArgumentStatus, "wrong argument"},
+      {kLockViolation, "lock violation"},
       {signalStatus(1), "stopped by a signal"}, {signalStatus(15), "stopped by a signal"},
       {signalStatus(64), "stopped by a signal"},
   };
@@ -55,6 +56,7 @@ TEST(ExitStatuses, HelpSectionListsTheProgramsStatusesWithItsNotes) {
       "  3        path not found (a directory on the way is missing or no directory)\n"
       "  4        too many open files\n"
       "  5        access denied (also a directory where a file should be)\n"
+      "  33       lock violation (another program held the file's lock for 60 s)\n"
       "  64       wrong argument (an unknown or unexpected command-line argument)\n"
       "  100      disk read error (a record file cut short, a failed read)\n"
       "  101      disk write error (disk full, file too large)\n";

@@ -11,12 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/lock_wait.h"
 #include "platform/process_setup.h"
 #include "platform/replacement_file.h"
 #include "platform/text_file.h"
@@ -115,19 +114,25 @@ TEST_F(Replacement, AFailedRewriteInPlacePutsTheOldBytesBack) {
 }
 
 // Two runs never interleave: a rewrite in place waits for the lock another
-// holds, then writes whole.
+// holds, then writes whole. The child says when it finds the lock held.
 TEST_F(Replacement, ARewriteInPlaceWaitsForTheLock) {
   hardLink();
   int held = ::open((dir_ / "text/BULLETIN.ASC").c_str(), O_RDWR);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
+  int waiting[2];
+  ASSERT_EQ(pipe(waiting), 0);
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     alarm(20);
+    watchLockWaits({nullptr, [&](const std::string&) { (void)!write(waiting[1], "w", 1); }});
     _exit(replaceFile("C:\\MISC\\VARNO.ASC", "second run").code);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  close(waiting[1]);
+  char byte = 0;
+  ASSERT_EQ(read(waiting[0], &byte, 1), 1) << "the child never found the lock held";
+  close(waiting[0]);
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "did not wait for the lock";
   EXPECT_EQ(dir_.read("misc/VARNO.ASC"), kOld);

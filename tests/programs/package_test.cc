@@ -153,16 +153,28 @@ TEST_F(Package, LintianFindsNoErrorOrWarning) {
 
 // Debian's checker of the programs' hardening, which prints only what fails.
 // It is not asked for control-flow protection: the programs are built with
-// it, but Debian 12's C start-up files do not carry it.
+// it, but Debian 12's C start-up files do not carry it. Nor for fortified
+// calls, which it finds only where a call's size is known when compiled,
+// and none of these programs has one: that each compile asked for them is
+// read from the build's log instead.
 TEST_F(Package, ProgramsAreHardenedAsDebianBuildsThem) {
   if (bbs::onPath("hardening-check").empty()) {
     GTEST_SKIP() << "hardening-check is not installed (devscripts): the hardening is not checked";
   }
   std::string bin = unpack() + "/usr/bin/";
-  bbs::ProcessResult r = shell("hardening-check --quiet --nocfprotection " + shellWord(bin + "varno") + " " +
+  bbs::ProcessResult r = shell("hardening-check --quiet --nocfprotection --nofortify " + shellWord(bin + "varno") + " " +
                                shellWord(bin + "varnocfg") + " " + shellWord(bin + "varnoview"));
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "");
+  // Every compile of the product's sources asked for fortified calls.
+  std::istringstream log(bbs::readFile(build("one") + "/build.log"));
+  int compiles = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find(" -c ") == std::string::npos || line.find("/tests/") != std::string::npos) continue;
+    ++compiles;
+    EXPECT_NE(line.find(" -D_FORTIFY_SOURCE=2 "), std::string::npos) << line;
+  }
+  EXPECT_GT(compiles, 0) << "no compile line in " << build("one") << "/build.log";
 }
 
 // systemd-analyze reads the units in the package's root, the program at its
