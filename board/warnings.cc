@@ -80,7 +80,7 @@ std::string lfOnly(int line) {
 }
 
 std::string recovery(const RecoveryNote& note) {
-  std::string path = withControlBytesNamed(note.hostPath);
+  std::string path = withControlBytesNamed(absoluteHostPath(note.hostPath));
   if (note.kind == RecoveryNote::kStaleRemoved) {
     return "removed the stale journal " + path + ": its file held no cut-off write of it";
   }
@@ -108,7 +108,7 @@ std::string lineText(std::string_view cp437) {
 }
 
 std::string lockWaitLine(std::string_view program, std::string_view hostPath) {
-  return std::string(program) + ": warning: waiting for the lock on " + withControlBytesNamed(hostPath) +
+  return std::string(program) + ": warning: waiting for the lock on " + withControlBytesNamed(absoluteHostPath(hostPath)) +
          " (another program is writing it; at most 60 s)";
 }
 

@@ -117,7 +117,8 @@ TEST_P(LockWait, AStopSignalEndsTheWaitAtOnce) {
   ASSERT_TRUE(WIFEXITED(status)) << err;
   EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << err;
   std::string line = err.substr(err.find(warning), err.find('\n', err.find(warning)) - err.find(warning));
-  EXPECT_NE(line.find(c.held), std::string::npos) << line;
+  // The file by its absolute path, whatever the configuration's paths are.
+  EXPECT_NE(line.find(warning + (dir_ / c.held) + " "), std::string::npos) << line;
   EXPECT_EQ(err.find(warning), err.rfind(warning)) << "told once: " << err;
   EXPECT_NE(err.find("error " + std::to_string(128 + c.signal) + " (stopped by a signal)"), std::string::npos) << err;
   EXPECT_EQ(dir_.read(c.held), before);
