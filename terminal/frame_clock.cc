@@ -77,6 +77,9 @@ int FrameClock::waitMilliseconds() const {
 }
 
 void FrameClock::run() {
+  // A stop signal must reach this thread while the program's thread holds
+  // it: it cuts short a frame that a terminal takes no more of.
+  SignalWatch::acceptOnThisThread();
   std::unique_lock lock(mutex_);
   while (!quit_) {
     int timeout = waitMilliseconds();
