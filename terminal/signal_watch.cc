@@ -185,6 +185,14 @@ void SignalWatch::release() {
 
 const sigset_t* SignalWatch::waitMask() { return gHeld ? &gWaitMask : nullptr; }
 
+sigset_t SignalWatch::holdOnThisThread() {
+  sigset_t noted = notedSet();
+  sigset_t open;
+  if (pthread_sigmask(SIG_BLOCK, &noted, &open) != 0) pthread_sigmask(SIG_SETMASK, nullptr, &open);
+  for (int sig : kNoted) sigdelset(&open, sig);
+  return open;
+}
+
 void SignalWatch::acceptOnThisThread() {
   sigset_t noted = notedSet();
   pthread_sigmask(SIG_UNBLOCK, &noted, nullptr);

@@ -40,8 +40,10 @@ class SignalWatch {
   // open; nullptr when nothing is held (ppoll then keeps the mask as poll
   // does).
   static const sigset_t* waitMask();
-  // For a thread started by the holding one, which inherits the hold: the
-  // noted signals reach it again wherever it is.
+  // The same hold for another thread that waits in ppoll(): blocks the
+  // noted signals on the calling thread and gives the mask that opens them.
+  static sigset_t holdOnThisThread();
+  // Opens the noted signals on the calling thread until its next hold.
   static void acceptOnThisThread();
 
   // The first of SIGINT, SIGTERM, SIGHUP and SIGQUIT that arrived, or 0.

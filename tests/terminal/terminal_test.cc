@@ -276,12 +276,6 @@ TEST_P(TerminalStop, SignalEndsTheWaitForAKeyAtOnce) {
     ASSERT_TRUE(child.waitForReport("waiting"));
     sent = std::chrono::steady_clock::now();
     kill(child.pid, c.signal);
-#if defined(__SANITIZE_THREAD__)
-    // The thread sanitizer's runtime may hold a signal to a child forked
-    // from this process until the next signal comes (seen in 1 of 5 runs);
-    // the program's own answer is what the checks below hold.
-    for (int again = 0; again < 5 && !child.reportCame("ended", 200ms); ++again) kill(child.pid, c.signal);
-#endif
   };
   ChildResult r = runChild(setup, [&] {
     auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
