@@ -1,10 +1,11 @@
 // The signals of a program on a terminal. The handlers only note what
 // arrived and wake a waiting poll() through a pipe; the program looks at
-// the notes between its steps and ends or redraws itself. A program that
-// waits for keys holds the noted signals on its thread outside the wait and
-// takes them in ppoll(), so none lands between a look at the notes and the
-// wait: the thread sanitizer's runtime defers a signal that lands in the
-// program's own code, and now and then never runs the handler at all.
+// the notes between its steps and ends or redraws itself. The thread that
+// waits for keys, and the frame thread, hold the noted signals outside their
+// waits and take them in ppoll(), so none lands between a look at the notes
+// and the wait: the thread sanitizer's runtime defers a signal that lands
+// in the program's own code, and one still deferred when the thread goes
+// into poll() now and then never reaches its handler.
 #ifndef VARNO_TERMINAL_SIGNAL_WATCH_H
 #define VARNO_TERMINAL_SIGNAL_WATCH_H
 
