@@ -77,13 +77,18 @@ int FrameClock::waitMilliseconds() const {
 }
 
 void FrameClock::run() {
+  // The noted signals reach this thread in its wait and while it sends a
+  // frame, where a stop cuts short a write to a terminal that takes
+  // nothing, and never in between (see SignalWatch::install).
+  const sigset_t open = SignalWatch::holdOnThisThread();
   std::unique_lock lock(mutex_);
   while (!quit_) {
     int timeout = waitMilliseconds();
     lock.unlock();
     if (lookout_) timeout = earlier(timeout, lookout_());
     pollfd waits[2] = {{wakePipe_[0], POLLIN, 0}, {SignalWatch::frameWakeDescriptor(), POLLIN, 0}};
-    poll(waits, waits[1].fd >= 0 ? 2 : 1, timeout);
+    timespec wait = {timeout / 1000, (timeout % 1000) * 1000000L};
+    ppoll(waits, waits[1].fd >= 0 ? 2 : 1, timeout < 0 ? nullptr : &wait, &open);
     drain(wakePipe_[0]);
     SignalWatch::drainFrameWake();
     bool afresh = SignalWatch::takeRedraw();
@@ -94,7 +99,9 @@ void FrameClock::run() {
     pending_ = sendAtOnce_ = false;
     sending_ = true;
     lock.unlock();
+    SignalWatch::acceptOnThisThread();
     send_(afresh);
+    SignalWatch::holdOnThisThread();
     lock.lock();
     sending_ = false;
     lastFrame_ = now_();

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -31,6 +32,17 @@ struct sigaction gPreviousNoted[kNoted.size()];
 struct sigaction gPreviousCrash[kCrash.size()];
 struct sigaction gPreviousPipe;
 struct sigaction gPreviousSuspend;
+// The holding thread's mask with the noted signals open, and whether there
+// is a hold. Read only by the holding thread.
+sigset_t gWaitMask;
+bool gHeld = false;
+
+sigset_t notedSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kNoted) sigaddset(&set, sig);
+  return set;
+}
 
 void wake() {
   int saved = errno;
@@ -116,9 +128,18 @@ void drainPipe(int fd) {
 
 }  // namespace
 
-void SignalWatch::install() {
+void SignalWatch::install(bool heldOutsideWaits) {
   if (installed_) return;
   installed_ = true;
+  if (heldOutsideWaits) {
+    sigset_t noted = notedSet();
+    held_ = pthread_sigmask(SIG_BLOCK, &noted, &maskBefore_) == 0;
+    if (held_) {
+      gWaitMask = maskBefore_;
+      for (int sig : kNoted) sigdelset(&gWaitMask, sig);
+      gHeld = true;
+    }
+  }
   openWakePipe(gWake);
   openWakePipe(gFrameWake);
   gWakeOwner = getpid();
@@ -147,11 +168,34 @@ void SignalWatch::install() {
 void SignalWatch::uninstall() {
   if (!installed_) return;
   installed_ = false;
+  release();  // a signal still held is noted before the actions go back
   for (size_t i = 0; i < kNoted.size(); ++i) sigaction(kNoted[i], &gPreviousNoted[i], nullptr);
   for (size_t i = 0; i < kCrash.size(); ++i) sigaction(kCrash[i], &gPreviousCrash[i], nullptr);
   sigaction(SIGPIPE, &gPreviousPipe, nullptr);
   sigaction(SIGTSTP, &gPreviousSuspend, nullptr);
   setEmergencyModes(-1, nullptr);
+}
+
+void SignalWatch::release() {
+  if (!held_) return;
+  held_ = false;
+  gHeld = false;
+  pthread_sigmask(SIG_SETMASK, &maskBefore_, nullptr);
+}
+
+const sigset_t* SignalWatch::waitMask() { return gHeld ? &gWaitMask : nullptr; }
+
+sigset_t SignalWatch::holdOnThisThread() {
+  sigset_t noted = notedSet();
+  sigset_t open;
+  if (pthread_sigmask(SIG_BLOCK, &noted, &open) != 0) pthread_sigmask(SIG_SETMASK, nullptr, &open);
+  for (int sig : kNoted) sigdelset(&open, sig);
+  return open;
+}
+
+void SignalWatch::acceptOnThisThread() {
+  sigset_t noted = notedSet();
+  pthread_sigmask(SIG_UNBLOCK, &noted, nullptr);
 }
 
 int SignalWatch::stopSignal() { return gStop; }

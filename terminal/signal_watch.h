@@ -1,6 +1,11 @@
 // The signals of a program on a terminal. The handlers only note what
 // arrived and wake a waiting poll() through a pipe; the program looks at
-// the notes between its steps and ends or redraws itself.
+// the notes between its steps and ends or redraws itself. The thread that
+// waits for keys, and the frame thread, hold the noted signals outside their
+// waits and take them in ppoll(), so none lands between a look at the notes
+// and the wait: the thread sanitizer's runtime defers a signal that lands
+// in the program's own code, and one still deferred when the thread goes
+// into poll() now and then never reaches its handler.
 #ifndef VARNO_TERMINAL_SIGNAL_WATCH_H
 #define VARNO_TERMINAL_SIGNAL_WATCH_H
 
@@ -20,10 +25,27 @@ class SignalWatch {
   // dead terminal fails instead of killing the program. A crash (SIGSEGV,
   // SIGBUS, SIGFPE, SIGABRT) puts the terminal's saved modes back and then
   // takes its course. System calls are not restarted after a stop signal, so
-  // a blocked read or write returns.
-  void install();
-  // Puts back the actions found by install(). Harmless when not installed.
+  // a blocked read or write returns. With heldOutsideWaits the noted
+  // signals are blocked on the calling thread from before the first handler
+  // is set; that thread takes them only in a wait given waitMask().
+  void install(bool heldOutsideWaits = false);
+  // Puts back the actions found by install() and the calling thread's
+  // signal mask. Harmless when not installed.
   void uninstall();
+  // Ends the hold on the calling thread: a signal held so far runs its
+  // handler now. For the program's last steps, whose writes a stop signal
+  // must be able to cut short.
+  void release();
+
+  // The mask for a ppoll() on the holding thread, with the noted signals
+  // open; nullptr when nothing is held (ppoll then keeps the mask as poll
+  // does).
+  static const sigset_t* waitMask();
+  // The same hold for another thread that waits in ppoll(): blocks the
+  // noted signals on the calling thread and gives the mask that opens them.
+  static sigset_t holdOnThisThread();
+  // Opens the noted signals on the calling thread until its next hold.
+  static void acceptOnThisThread();
 
   // The first of SIGINT, SIGTERM, SIGHUP and SIGQUIT that arrived, or 0.
   static int stopSignal();
@@ -50,6 +72,8 @@ class SignalWatch {
 
  private:
   bool installed_ = false;
+  bool held_ = false;
+  sigset_t maskBefore_;
 };
 
 #endif

@@ -101,7 +101,8 @@ TerminalLayer::TerminalLayer(bool readsKeys)
 }
 
 void TerminalLayer::setUp(bool readsKeys) {
-  signals_.install();
+  // The program's thread takes its signals only while it waits for a key.
+  signals_.install(readsKeys);
   undo_.push([this] { signals_.uninstall(); });
   // Keys typed at the generator would echo into its screen, so its
   // terminal loses the echo too; a failed tcgetattr changes nothing.
@@ -194,6 +195,9 @@ int TerminalLayer::nextKey() {
 void TerminalLayer::finish(const Screen& screen, const std::vector<std::string>& lines) {
   if (finished_) return;
   clock_.stop();
+  // The last writes may meet a terminal that takes nothing; a stop signal
+  // must reach them.
+  signals_.release();
   std::vector<std::string> all;
   if (guessedType_) all.push_back(kUnknownTerminalWarning);
   all.insert(all.end(), lines.begin(), lines.end());

@@ -12,6 +12,18 @@
 #include "terminal/signal_watch.h"
 #include "terminal/terminal_modes.h"
 
+namespace {
+
+// poll(), but on a thread that holds the noted signals it is here alone
+// that they arrive (see SignalWatch::install).
+int waitForInput(pollfd* waits, nfds_t count, int timeoutMs) {
+  if (timeoutMs < 0) return ppoll(waits, count, nullptr, SignalWatch::waitMask());
+  timespec timeout = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  return ppoll(waits, count, &timeout, SignalWatch::waitMask());
+}
+
+}  // namespace
+
 TerminalInput::TerminalInput(int fd, bool terminal, std::vector<KeySequence> sequences)
     : fd_(fd), terminal_(terminal), decoder_(std::move(sequences)) {}
 
@@ -44,7 +56,7 @@ int TerminalInput::next(const std::function<void()>& awake) {
     pollfd waits[2] = {{background ? -1 : fd_, POLLIN, 0}, {SignalWatch::wakeDescriptor(), POLLIN, 0}};
     int timeout = decoder_.waiting() ? KeyDecoder::kEscapeTimeoutMs : -1;
     if (background && timeout < 0) timeout = TerminalModes::kForegroundCheckMs;
-    int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, timeout);
+    int ready = waitForInput(waits, waits[1].fd >= 0 ? 2 : 1, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return terminal_ ? hangUp() : (end_ = kKeyEndOfInput);

@@ -269,6 +269,9 @@ TEST_F(ConfigProcessTest, SignalsAndHangUpWhileWaitingForAKey) {
       child.closeKeys();
     }
     int status = child.waitForExit(1000);
+    // A program still running would hold its standard error open, and the
+    // read of it below would wait for good.
+    ASSERT_NE(status, -1) << c.name << ": still running a second after the signal";
     EXPECT_EQ(status, c.exitStatus) << c.name;
     EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(1000)) << c.name;
     EXPECT_EQ(bbs.read("VARNO.CFG"), kOldConfig) << c.name;

@@ -25,6 +25,8 @@
 #include <thread>
 
 #include "console/console.h"
+#include "terminal/signal_watch.h"
+#include "terminal/terminal_input.h"
 
 namespace {
 
@@ -274,12 +276,6 @@ TEST_P(TerminalStop, SignalEndsTheWaitForAKeyAtOnce) {
     ASSERT_TRUE(child.waitForReport("waiting"));
     sent = std::chrono::steady_clock::now();
     kill(child.pid, c.signal);
-#if defined(__SANITIZE_THREAD__)
-    // The thread sanitizer's runtime may hold a signal to a child forked
-    // from this process until the next signal comes (seen in 1 of 5 runs);
-    // the program's own answer is what the checks below hold.
-    for (int again = 0; again < 5 && !child.reportCame("ended", 200ms); ++again) kill(child.pid, c.signal);
-#endif
   };
   ChildResult r = runChild(setup, [&] {
     auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
@@ -307,6 +303,39 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalStop,
                          [](const auto& info) {
                            return std::to_string(info.param.signal) + (info.param.pty ? "Pty" : "Pipe");
                          });
+
+// A stop signal that comes after the wait for a key has looked at the
+// notes and before it blocks: the kernel holds it until the wait begins,
+// and the wait takes it there and ends. Run anywhere else, its handler
+// could be deferred by the thread sanitizer's runtime and then lost, and
+// the program would wait for a key for good. The signal is sent from the
+// hook the wait runs just before it blocks; a program whose wait does not
+// open the held signals hangs until the child's alarm.
+TEST(TerminalStopWindow, AStopJustBeforeTheWaitIsHeldUntilTheWaitTakesIt) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ChildSetup setup;
+    setup.closeInput = false;
+    ChildResult r = runChild(setup, [signal] {
+      SignalWatch watch;
+      watch.install(/*heldOutsideWaits=*/true);
+      TerminalInput input(STDIN_FILENO, false, {});
+      int hooks = 0;
+      bool heldThere = false;
+      int key = input.next([&] {
+        if (hooks++ > 0) return;
+        kill(getpid(), signal);
+        sigset_t pending;
+        sigpending(&pending);
+        heldThere = SignalWatch::stopSignal() == 0 && sigismember(&pending, signal);
+      });
+      if (!heldThere) return 201;
+      if (key != kKeyStop || SignalWatch::stopSignal() != signal) return 202;
+      return input.stopStatus();
+    });
+    EXPECT_EQ(r.status, 128 + signal) << "201: the signal was taken before the wait; 202: no stop came back";
+  }
+}
 
 TEST(TerminalPty, RawKeysDecodedAndModesRestored) {
   ChildSetup setup;
