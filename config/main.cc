@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
   if (answered >= 0) return answered;
   std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenAndKeys);
   Console console(terminal.get(), terminal.get());
-  watchLockWaits({[&terminal] { return terminal->pendingSignal(); },
-                  [](const std::string& hostPath) { std::cerr << lockWaitLine("varnocfg", hostPath) << std::endl; }});
+  watchLockWaits({.stopSignal = [&terminal] { return terminal->pendingSignal(); },
+                  .waiting = [](const std::string& hostPath) { std::cerr << lockWaitLine("varnocfg", hostPath) << std::endl; },
+                  .pause = Terminal::pauseTakingSignals});
   ConfigResult result = runConfigProgram(console);
   terminal->finish(console.screen(), endingLines(result));
   return result.exitStatus;

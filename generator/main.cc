@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
   if (answered >= 0) return answered;
   std::unique_ptr<Terminal> terminal = Terminal::open(TerminalMode::kScreenOnly);
   Console console(nullptr, terminal.get());
-  watchLockWaits({[&terminal] { return terminal->pendingSignal(); },
-                  [](const std::string& hostPath) { std::cerr << lockWaitLine("varno", hostPath) << std::endl; }});
+  watchLockWaits({.stopSignal = [&terminal] { return terminal->pendingSignal(); },
+                  .waiting = [](const std::string& hostPath) { std::cerr << lockWaitLine("varno", hostPath) << std::endl; },
+                  .pause = Terminal::pauseTakingSignals});
   Warnings warnings;
   Status status = run(console, [&terminal] { return terminal->pendingSignal(); }, kConfigFileName, &warnings);
   warnings.recoveryNotes = takeRecoveryNotes();

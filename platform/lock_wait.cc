@@ -31,6 +31,10 @@ Status waitForLock(int handle, std::string_view dosPath, const std::string& host
     if (!told && watch.waiting) watch.waiting(hostPath);
     told = true;
     // A stop signal cuts the sleep short (EINTR), and is seen at once.
+    if (watch.pause) {
+      watch.pause(watch.interval);
+      continue;
+    }
     auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(watch.interval).count();
     timespec pause{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
     nanosleep(&pause, nullptr);

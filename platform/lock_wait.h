@@ -26,6 +26,9 @@ struct LockWaitWatch {
   std::function<void(const std::string& hostPath)> waiting;
   std::chrono::milliseconds limit{60000};
   std::chrono::milliseconds interval{100};
+  // Sleeps for one interval between tries; a stop signal must cut it short.
+  // Unset: nanosleep(), which a signal the thread does not block cuts short.
+  std::function<void(std::chrono::milliseconds interval)> pause = nullptr;
 };
 
 // Sets the watch for every later wait; set once, before the run's files are

@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -231,4 +232,10 @@ void TerminalLayer::dumpRows(const Screen& screen) {
 
 std::unique_ptr<Terminal> Terminal::open(TerminalMode mode) {
   return std::make_unique<TerminalLayer>(mode == TerminalMode::kScreenAndKeys);
+}
+
+void Terminal::pauseTakingSignals(std::chrono::milliseconds interval) {
+  auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(interval).count();
+  timespec pause{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+  ppoll(nullptr, 0, &pause, SignalWatch::waitMask());
 }

@@ -8,9 +8,10 @@
 // the clock sends it once the interval since the last frame is up. So what
 // the program's screen shows is on the terminal within one frame interval
 // (FrameClock::kFrameInterval), also while the program is blocked in the
-// read of a slow listing, and in the order the program drew it; a fast run still costs one frame per interval. The
-// program's thread never touches the terminal while the clock runs; the
-// clock answers a size change or a continue with a whole new frame.
+// read of a slow listing, and in the order the program drew it; a fast run
+// still costs one frame per interval. The program's thread never touches
+// the terminal while the clock runs; the clock answers a size change or a
+// continue with a whole new frame.
 //
 // A terminal smaller than 80 by 25 gets the cells that fit, nothing that
 // could wrap or scroll, and, while something of the screen is cut off, on
@@ -19,6 +20,7 @@
 #ifndef VARNO_TERMINAL_TERMINAL_H
 #define VARNO_TERMINAL_TERMINAL_H
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +57,11 @@ class Terminal : public Display, public KeySource {
   // The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP,
   // SIGQUIT), or 0.
   virtual int pendingSignal() const = 0;
+
+  // Sleeps for interval with the stop signals open, on a thread that holds
+  // them outside its waits as well: a stop signal that arrives before or
+  // during the sleep ends it at once, and pendingSignal() then tells it.
+  static void pauseTakingSignals(std::chrono::milliseconds interval);
 };
 
 #endif
