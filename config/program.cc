@@ -77,7 +77,7 @@ ConfigResult ending(Console& console, const Outcome& outcome) {
       showAborting(console.screen());
       return ConfigResult{};
     case Outcome::kStop:
-      return ConfigResult{console.stopStatus(), std::nullopt};
+      return ConfigResult{console.stopSignal() ? signalStatus(console.stopSignal()) : 0, std::nullopt};
     case Outcome::kFailed:
       return ConfigResult{outcome.status.code, outcome.status};
     case Outcome::kGoOn:

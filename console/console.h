@@ -12,9 +12,6 @@
 constexpr int kKeyEndOfInput = -1;  // the input ended; the program quits as Q does
 constexpr int kKeyStop = -2;        // hang-up or a signal; the program ends at once
 
-// The exit status of a program ended by a signal, as a shell gives it.
-constexpr int signalStatus(int signalNumber) { return 128 + signalNumber; }
-
 // Where the keys come from: a terminal, a pipe, or a test's script.
 class KeySource {
  public:
@@ -22,8 +19,9 @@ class KeySource {
   // One byte as a PC keyboard gives it (an extended key as 0, then its scan
   // code on the next call), or kKeyEndOfInput / kKeyStop.
   virtual int nextKey() = 0;
-  // The exit status for kKeyStop: 128 plus the signal's number.
-  virtual int stopStatus() const { return 0; }
+  // The signal that ended the keys with kKeyStop (a hang-up counts as
+  // SIGHUP), else 0.
+  virtual int stopSignal() const { return 0; }
 };
 
 // What shows the screen: the terminal layer, or nothing in tests.
@@ -66,7 +64,7 @@ class Console {
   // kKeyEndOfInput or kKeyStop (the last answer is in lastKey()).
   bool readLine(std::string* line);
   int lastKey() const { return lastKey_; }
-  int stopStatus() const { return keys_ ? keys_->stopStatus() : 0; }
+  int stopSignal() const { return keys_ ? keys_->stopSignal() : 0; }
 
  private:
   Screen screen_;

@@ -35,6 +35,8 @@ enum FileError : int {
 constexpr int kWrongArgumentStatus = 64;
 // The catalogue's one entry for every 128 + n, a run ended by signal n.
 constexpr int kSignalStatus = 128;
+// The exit status of a program ended by a signal, as a shell gives it.
+constexpr int signalStatus(int signalNumber) { return kSignalStatus + signalNumber; }
 
 // The three programs, as the bits of the set an entry names.
 enum class Program : unsigned { kVarno = 1, kVarnocfg = 2, kVarnoview = 4 };

@@ -12,7 +12,7 @@ LockWaitWatch& theWatch() {
   return watch;
 }
 
-Status stopped(int signal) { return Status{128 + signal, "", ""}; }
+Status stopped(int signal) { return Status{signalStatus(signal), "", ""}; }
 
 }  // namespace
 

@@ -19,7 +19,7 @@ const char* dosErrorMeaning(int code);
 enum class Operation : uint8_t { unstated, reading, writing, makingNewFileIn, renamingOver };
 
 struct Status {
-  int code = kOk;          // a FileError, or signalStatus() of a signal (console/console.h)
+  int code = kOk;          // a FileError, or signalStatus() of a signal (platform/exit_statuses.h)
   std::string dosPath;     // the path as the configuration names it
   std::string hostPath;    // what it mapped to on this machine
   // An open refused (5) because the path names no regular file (a

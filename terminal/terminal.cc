@@ -59,7 +59,7 @@ class TerminalLayer : public Terminal {
   void finish(const Screen& screen, const std::vector<std::string>& lines) override;
   int pendingSignal() const override { return SignalWatch::stopSignal(); }
   int nextKey() override;
-  int stopStatus() const override { return input_.stopStatus(); }
+  int stopSignal() const override { return input_.stopSignal(); }
 
  private:
   void setUp(bool readsKeys);

@@ -29,7 +29,7 @@ TerminalInput::TerminalInput(int fd, bool terminal, std::vector<KeySequence> seq
 
 int TerminalInput::stop(int signal) {
   end_ = kKeyStop;
-  stopStatus_ = signalStatus(signal);
+  stopSignal_ = signal;
   return kKeyStop;
 }
 

@@ -25,8 +25,8 @@ class TerminalInput {
   // can put its terminal modes back after a continue or draw after a size
   // change.
   int next(const std::function<void()>& awake);
-  // 128 plus the signal's number after kKeyStop, else 0.
-  int stopStatus() const { return stopStatus_; }
+  // The signal's number after kKeyStop (SIGHUP after a hang-up), else 0.
+  int stopSignal() const { return stopSignal_; }
   // True once the terminal hung up (or its input failed as a hang-up does);
   // a SIGHUP alone (kill -HUP) leaves the terminal there.
   bool hungUp() const { return hungUp_; }
@@ -42,7 +42,7 @@ class TerminalInput {
   KeyDecoder decoder_;
   std::deque<unsigned char> keys_;
   int end_ = 0;  // kKeyEndOfInput or kKeyStop once the input is over
-  int stopStatus_ = 0;
+  int stopSignal_ = 0;
   bool hungUp_ = false;
 };
 

@@ -102,7 +102,7 @@ class WatchedKeys : public KeySource {
     }
     return keys_.nextKey();
   }
-  int stopStatus() const override { return keys_.stopStatus(); }
+  int stopSignal() const override { return keys_.stopSignal(); }
   Console* console = nullptr;
   bool invalidPath = false;
 

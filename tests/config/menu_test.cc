@@ -2,6 +2,7 @@
 // message rows, Q, S and the ends of the keys.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <utility>
 
@@ -15,14 +16,14 @@ constexpr int kHangUp = 129;
 
 class MenuTest : public ::testing::Test {
  protected:
-  ScriptedRun run(std::string script, int finalKey = kKeyEndOfInput, int stopStatus = 0) {
-    return runScripted(bbs.path(), std::move(script), finalKey, stopStatus);
+  ScriptedRun run(std::string script, int finalKey = kKeyEndOfInput, int stopSignal = 0) {
+    return runScripted(bbs.path(), std::move(script), finalKey, stopSignal);
   }
   bbs::TempDir bbs;
 };
 
 TEST_F(MenuTest, StartWithoutConfigShowsEmptySettingsAndWaitsOnRow12) {
-  ScriptedRun r = run("", kKeyStop, kHangUp);
+  ScriptedRun r = run("", kKeyStop, SIGHUP);
   const char* rows[] = {"VARNO v1.00 Configuration Program",
                         "",
                         "A) Path to FBASES.DAT :",
@@ -205,7 +206,7 @@ TEST_F(MenuTest, EndOfKeysWhereverTheProgramWaits) {
     EXPECT_EQ(ended.callsAfterEnd, 1) << c.where;
     EXPECT_EQ(bbs.read("VARNO.CFG"), file) << c.where;
 
-    ScriptedRun stopped = run(c.keys, kKeyStop, 143);
+    ScriptedRun stopped = run(c.keys, kKeyStop, SIGTERM);
     EXPECT_EQ(stopped.result.exitStatus, 143) << c.where;
     EXPECT_FALSE(stopped.result.error) << c.where;
     EXPECT_NE(stopped.screen.rowText(11), "Aborting...") << c.where;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,7 @@ class Keys : public KeySource {
  public:
   explicit Keys(std::vector<int> keys, int last = kKeyEndOfInput) : keys_(std::move(keys)), last_(last) {}
   int nextKey() override { return next_ < keys_.size() ? keys_[next_++] : last_; }
-  int stopStatus() const override { return 130; }
+  int stopSignal() const override { return SIGINT; }
 
  private:
   std::vector<int> keys_;
@@ -125,7 +127,7 @@ TEST(ReadLine, TheEndOfInputOrAStopEndsTheLine) {
   Keys keys({}, kKeyStop);
   Console console(&keys);
   EXPECT_EQ(console.readKey(), kKeyStop);
-  EXPECT_EQ(console.stopStatus(), 130);
+  EXPECT_EQ(console.stopSignal(), SIGINT);
 }
 
 TEST(Console, TheScreenIsUpToDateBeforeEveryKey) {

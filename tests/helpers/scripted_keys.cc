@@ -15,9 +15,9 @@ std::string extendedKey(int scanCode) {
 }
 
 ScriptedRun runScripted(const std::string& directory, std::string script, int finalKey,
-                        int stopStatus) {
+                        int stopSignal) {
   bbs::InDirectory here(directory);
-  ScriptedKeys keys(std::move(script), finalKey, stopStatus);
+  ScriptedKeys keys(std::move(script), finalKey, stopSignal);
   Console console(&keys);
   ScriptedRun run;
   run.result = runConfigProgram(console);

@@ -16,11 +16,11 @@
 // (kKeyEndOfInput, or kKeyStop with the given stop status).
 class ScriptedKeys : public KeySource {
  public:
-  explicit ScriptedKeys(std::string script, int finalKey = kKeyEndOfInput, int stopStatus = 0)
-      : script_(std::move(script)), finalKey_(finalKey), stopStatus_(stopStatus) {}
+  explicit ScriptedKeys(std::string script, int finalKey = kKeyEndOfInput, int stopSignal = 0)
+      : script_(std::move(script)), finalKey_(finalKey), stopSignal_(stopSignal) {}
 
   int nextKey() override;
-  int stopStatus() const override { return stopStatus_; }
+  int stopSignal() const override { return stopSignal_; }
   // How many calls went past the script's end.
   int callsAfterEnd() const { return callsAfterEnd_; }
 
@@ -28,7 +28,7 @@ class ScriptedKeys : public KeySource {
   std::string script_;
   size_t position_ = 0;
   int finalKey_;
-  int stopStatus_;
+  int stopSignal_;
   int callsAfterEnd_ = 0;
 };
 
@@ -56,6 +56,6 @@ struct ScriptedRun {
 
 // Runs the configuration program in `directory` on the script.
 ScriptedRun runScripted(const std::string& directory, std::string script,
-                        int finalKey = kKeyEndOfInput, int stopStatus = 0);
+                        int finalKey = kKeyEndOfInput, int stopSignal = 0);
 
 #endif

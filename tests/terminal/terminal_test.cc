@@ -30,6 +30,10 @@
 
 namespace {
 
+// The child's exit status for the signal its keys stopped at: 128 + n as a
+// shell gives it, 0 when no signal stopped them.
+int stopStatus(int signal) { return signal ? 128 + signal : 0; }
+
 using namespace std::chrono_literals;
 
 struct ChildResult {
@@ -245,7 +249,7 @@ TEST(TerminalPipeKeys, BytesAreTheKeysAsTheyAreThenEndOfInput) {
   ChildResult r = runChild(setup, [] {
     auto terminal = Terminal::open(TerminalMode::kScreenAndKeys);
     report(keyList(terminal.get(), 11));
-    return terminal->stopStatus();
+    return stopStatus(terminal->stopSignal());
   });
   EXPECT_EQ(r.reports, "97 98 0 72 27 91 65 127 10 -1 -1 ");
   EXPECT_EQ(r.status, 0);
@@ -285,7 +289,7 @@ TEST_P(TerminalStop, SignalEndsTheWaitForAKeyAtOnce) {
     if (key != kKeyStop || again != kKeyStop || terminal->pendingSignal() != c.signal) return 200;
     terminal->finish(Screen(), "stopped by " + std::to_string(c.signal));
     report("ended");
-    return terminal->stopStatus();
+    return stopStatus(terminal->stopSignal());
   });
   EXPECT_EQ(r.status, c.status);
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 1200ms);
@@ -331,7 +335,7 @@ TEST(TerminalStopWindow, AStopJustBeforeTheWaitIsHeldUntilTheWaitTakesIt) {
       });
       if (!heldThere) return 201;
       if (key != kKeyStop || SignalWatch::stopSignal() != signal) return 202;
-      return input.stopStatus();
+      return stopStatus(input.stopSignal());
     });
     EXPECT_EQ(r.status, 128 + signal) << "201: the signal was taken before the wait; 202: no stop came back";
   }
@@ -382,7 +386,7 @@ TEST(TerminalPty, HangUpStopsAsSighupAndNeverSpins) {
     console.screen().write("more");
     console.flush();
     terminal->finish(console.screen(), "");
-    return key == kKeyStop ? terminal->stopStatus() : 200;
+    return key == kKeyStop ? stopStatus(terminal->stopSignal()) : 200;
   });
   EXPECT_EQ(r.status, 129);
   EXPECT_LT(r.took, 1200ms);
@@ -687,7 +691,7 @@ TEST_P(TerminalSuspend, StoppedTerminalIsTheShellsAndContinuedProgramGoesOn) {
       while (console.readKey() != kKeyStop) {
       }
       terminal->finish(console.screen(), "");
-      return terminal->stopStatus();
+      return stopStatus(terminal->stopSignal());
     });
     if (modesOnceThey("raw") != "raw") return 11;
     kill(program, c.stop);
