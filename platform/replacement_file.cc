@@ -210,15 +210,6 @@ Status recoverOpenedFile(std::string_view dosPath, int handle, const std::string
   return Status::success();
 }
 
-Status recoverReplacement(std::string_view dosPath) {
-  int handle;
-  std::string hostPath;
-  if (!openForReading(dosPath, &handle, &hostPath).ok()) return Status::success();
-  Status status = recoverOpenedFile(dosPath, handle, hostPath);
-  fileSystem().close(handle);
-  return status;
-}
-
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style) {
   ReplacementFile file;
   Status status = file.create(dosPath, style);

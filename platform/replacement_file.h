@@ -88,10 +88,6 @@ class ReplacementFile {
 // the write.
 Status recoverOpenedFile(std::string_view dosPath, int handle, const std::string& hostPath);
 
-// The same for a file that is not read now: opened, recovered and closed.
-// A path that leads to no file that opens is no failure here.
-Status recoverReplacement(std::string_view dosPath);
-
 // Writes bytes as the whole new content of a file, through ReplacementFile.
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style = PathStyle::dos);
 
