@@ -94,11 +94,6 @@ bool isTemporaryName(std::string_view entry, std::string_view name) {
 
 }  // namespace
 
-// A new file an earlier run was killed with before it was renamed: ours (a
-// regular file of one link, owned as side files are, platform/
-// replacement_target.h), and not locked, as it would be by a run that is
-// still writing it. One under the name's pattern that is not ours is left
-// with a warning.
 // The directory's names are read for it, unless a lookup in this run read
 // them already and the directory is unchanged since (a crowded data
 // directory that is the bulletin's too): litter is older than the run.

@@ -69,10 +69,11 @@ class NewFileReplacement {
 
 // Removes the new files that earlier runs were killed with beside target,
 // before they were renamed: those under the target's temporary-name pattern
-// that are ours (a regular file of one link, owned as side files are) and
-// not locked by a run that is still writing them. One that is not ours is
-// left, with a recovery note. Nothing is done where side files may not be
-// made.
+// that are ours (a regular file of one link, owned as side files are,
+// platform/replacement_target.h) and not locked, as they would be by a run
+// that is still writing them. One that is not ours is left, with a recovery
+// note for the program's warning. Nothing is done where side files may not
+// be made.
 void removeNewFileLitter(const ReplacementTarget& target);
 
 #endif
