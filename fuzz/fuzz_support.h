@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/file_system_memory.h"
+#include "testing/memory_file_system.h"
 
 // libFuzzer reports an abort as a finding, with the input that caused it.
 inline void check(bool condition) {

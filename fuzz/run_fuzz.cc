@@ -8,7 +8,7 @@
 // what must hold: the run ends with every handle closed; a failed run
 // leaves the tree as it was; no run leaves a temporary file; a successful
 // one leaves whole bulletins wherever it wrote; and nothing outside the
-// board is ever written (platform/file_system_memory.h).
+// board is ever written (testing/memory_file_system.h).
 #include <sys/stat.h>
 
 #include <csignal>

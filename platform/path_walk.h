@@ -3,7 +3,7 @@
 // The DOS path is taken apart (platform/dos_path.h), the drive's directory
 // opened, each name looked up in its directory (platform/name_lookup.h)
 // and opened as the next handle, a link on the way followed by root's rule
-// (platform/link_rule.cc). What the walk ends at is a directory handle and
+// (platform/path_walk_links.cc). What the walk ends at is a directory handle and
 // the last name in it; every later call goes through that handle and that
 // name, so a directory swapped for a link after the walk can only make the
 // run fail, never redirect it.

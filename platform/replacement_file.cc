@@ -1,22 +1,17 @@
 // Files replaced as a whole: the choice between a new file renamed over the
-// old one (platform/new_file.cc) and a rewrite in place
-// (platform/in_place_file.cc), and the writing common to both.
+// old one (NewFileReplacement) and a rewrite in place (InPlaceReplacement),
+// and the recovery of a file under its lock before it is read.
 #include "platform/replacement_file.h"
 
 #include <cerrno>
 #include <utility>
 
 #include "platform/file_system.h"
-#include "platform/host_names.h"
 #include "platform/journal.h"
 #include "platform/lock_wait.h"
 #include "platform/path_walk.h"
-#include "platform/text_file.h"
-#include "platform/whole_file.h"
 
 namespace {
-
-constexpr size_t kWriteBufferSize = 1 << 16;
 
 // The errors of a file that may be read but not written.
 bool readOnly(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }
@@ -79,105 +74,65 @@ Status recoverFile(const DirectoryHandle& directory, const std::string& name, co
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
-Status ReplacementFile::error(int code, Operation step) const {
-  return Status::error(code, dosPath_, hostPath_).during(step);
-}
-
 Status ReplacementFile::create(std::string_view dosPath, PathStyle style) {
   abandon();
-  dosPath_ = dosPath;
-  Status status = examineTarget(dosPath, &target_, style);
-  hostPath_ = target_.mappedPath;
+  place_.dosPath = dosPath;
+  const ReplacementTarget& target = place_.target;
+  Status status = examineTarget(dosPath, &place_.target, style);
+  place_.hostPath = target.mappedPath;
   if (!status.ok()) return std::move(status).during(Operation::writing);
-  if (target_.nullDevice) return openNullDevice();
-  if (!target_.exists && !target_.sideFiles.allowed) return error(kAccessDenied);
+  if (target.nullDevice) return newFile_.openNullDevice();
+  if (!target.exists && !target.sideFiles.allowed) return place_.error(kAccessDenied);
   // What an earlier run was cut off in the middle of is put right first:
   // in place, under the lock the rewrite then keeps.
-  if (target_.exists && !target_.inPlace && !(status = recoverBeside()).ok()) return status;
-  removeLitter();
-  return target_.inPlace ? openInPlace() : openNewFile();
+  if (target.exists && !target.inPlace && !(status = recoverBeside()).ok()) return status;
+  removeNewFileLitter(target);
+  if (!target.inPlace) return newFile_.open(newFileKind_ == NewFile::unnamedFirst);
+  status = inPlace_.open();
+  if (!status.ok() && inPlace_.isOpen()) abandon();
+  return status;
 }
 
 // A file renamed over is locked only for its recovery, and only when a
 // journal lies beside it.
 Status ReplacementFile::recoverBeside() {
+  const ReplacementTarget& target = place_.target;
   struct stat info;
-  if (fileSystem().statusAt(target_.directory.handle(), journalName(target_.name), &info) == ENOENT) {
+  if (fileSystem().statusAt(target.directory.handle(), journalName(target.name), &info) == ENOENT) {
     return Status::success();
   }
-  Status status = recoverFile(target_.directory, target_.name, target_.sideFiles, dosPath_, hostPath_);
+  Status status = recoverFile(target.directory, target.name, target.sideFiles, place_.dosPath, place_.hostPath);
   if (!status.ok()) abandon();
   return status;
 }
 
-// In place, through the rewrite's own handle, which holds the lock.
-Status ReplacementFile::recoverHeld() {
-  struct stat info;
-  int err = fileSystem().status(fd_, &info);
-  if (err == 0) err = recoverFromJournal(target_.directory, target_.name, fd_, info, fd_, target_.sideFiles);
-  if (err == 0) return Status::success();
-  return error(err == EACCES ? kAccessDenied : dosErrorFromErrno(err, true));
-}
-
-// Bytes written to NUL are discarded. No file may be made beside the device,
-// nor renamed over it.
-Status ReplacementFile::openNullDevice() {
-  int err = fileSystem().openAt(kWorkingDirectory, kNullDevice, OpenFor::writing, true, &fd_);
-  if (err != 0) return error(dosErrorFromErrno(err, true));
-  toNullDevice_ = true;
-  return Status::success();
-}
-
-Status ReplacementFile::flushBuffer() {
-  if (int err = writeWhole(fd_, buffer_)) {
-    int code = dosErrorFromErrno(err, true);
-    return error(code == kAccessDenied ? code : kDiskWriteError);
-  }
-  buffer_.clear();
-  return Status::success();
-}
-
-// In place, every byte waits for commit(): the old file is not touched
-// before the new content is whole.
 Status ReplacementFile::write(std::string_view bytes) {
-  if (fd_ < 0) return error(kDiskWriteError);
-  buffer_.append(bytes);
-  if (target_.inPlace || buffer_.size() < kWriteBufferSize) return Status::success();
-  Status status = flushBuffer();
+  if (place_.target.inPlace) return inPlace_.write(bytes);
+  if (!newFile_.isOpen()) return place_.error(kDiskWriteError);
+  Status status = newFile_.write(bytes);
   if (!status.ok()) abandon();
   return status;
 }
 
+// A rewrite in place lets the target go once it is done; a file renamed
+// over keeps it until the next create() or the end.
 Status ReplacementFile::commit() {
-  if (fd_ < 0) return error(kDiskWriteError);
-  if (target_.inPlace) return commitInPlace();
-  Status status = flushBuffer();
-  if (status.ok() && !toNullDevice_) status = keepModeAndSync();
-  // A file without a name is renamed into place as soon as it has one, so
-  // that its temporary name lives for two system calls only.
-  bool linked = status.ok() && unnamed_;
-  if (linked) status = nameNewFile();
-  if (linked && status.ok()) status = putInPlace();
-  int closed = fileSystem().close(fd_);
-  fd_ = -1;
-  if (status.ok() && closed != 0) status = error(kDiskWriteError);
-  if (status.ok() && !toNullDevice_ && !linked) status = putInPlace();
+  if (place_.target.inPlace) {
+    if (!inPlace_.isOpen()) return place_.error(kDiskWriteError);
+    Status status = inPlace_.commit();
+    abandon();
+    return status;
+  }
+  if (!newFile_.isOpen()) return place_.error(kDiskWriteError);
+  Status status = newFile_.commit();
   if (!status.ok()) abandon();
-  tempName_.clear();
   return status;
 }
 
 void ReplacementFile::abandon() {
-  FileSystem& files = fileSystem();
-  if (fd_ >= 0) files.close(fd_);
-  fd_ = -1;
-  if (!tempName_.empty()) files.removeAt(target_.directory.handle(), tempName_);
-  tempName_.clear();
-  buffer_.clear();
-  oldBytes_.clear();
-  keptOldBytes_ = false;
-  toNullDevice_ = unnamed_ = false;
-  target_ = ReplacementTarget{};
+  newFile_.abandon();
+  inPlace_.abandon();
+  place_.target = ReplacementTarget{};
 }
 
 // Only where the file lies is asked, not whether it may be replaced: a
@@ -208,15 +163,6 @@ Status recoverOpenedFile(std::string_view dosPath, int handle, const std::string
   }
   if ((err = recoverLocked(place.directory, place.name, handle, sideFiles)) != 0) return failed(err, dosPath, hostPath);
   return Status::success();
-}
-
-Status recoverReplacement(std::string_view dosPath) {
-  int handle;
-  std::string hostPath;
-  if (!openForReading(dosPath, &handle, &hostPath).ok()) return Status::success();
-  Status status = recoverOpenedFile(dosPath, handle, hostPath);
-  fileSystem().close(handle);
-  return status;
 }
 
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style) {

@@ -6,39 +6,47 @@
 #include <string>
 #include <string_view>
 
+#include "platform/in_place_replacement.h"
+#include "platform/new_file_replacement.h"
 #include "platform/replacement_target.h"
 #include "platform/status.h"
 
-// A file replaced as a whole. A symbolic link is followed (by root only when
-// it may be trusted, platform/path_walk.h) and its final target is replaced;
-// the link stays. Every call after that is made through the handle of the
-// target's directory and the target's name, so nothing swapped on the way
-// since can redirect it. The new file is made without a name in the
-// target's directory (O_TMPFILE), written, given the old permission bits
-// (never set-uid or set-gid) and synced, then linked to a temporary name,
-// renamed over the old one and the directory synced: a run killed while it writes
-// leaves the old file and nothing else (only between the link and the
-// rename, two system calls, would the whole new file keep its temporary
-// name). Where the file system cannot make a file without a name, a named
-// temporary file beside it is used instead.
+// A file replaced as a whole, through a DOS path: the one interface of the
+// two ways a file is replaced, by rename (platform/new_file_replacement.h)
+// and by a rewrite in place (platform/in_place_replacement.h).
 //
-// A file with other hard links, or one in a directory that may not be
-// written, is rewritten in place under its exclusive lock, so that two runs
-// never interleave, with the new bytes in a journal beside it
-// (platform/journal.h); when the rewrite fails part way the old bytes are
-// put back. The lock is waited for as platform/lock_wait.h says. A run
-// that finds a journal of an earlier one finishes its write first, under
-// the same lock, and removes the new files an earlier run left under their
-// temporary names (ours, of one link, and no longer locked by a run that
-// is still writing them). A recovery that fails ends the run before the
-// file is touched. Until commit() succeeds the old file stays as it was. A
-// file size limit gives a failed write (101) once SIGXFSZ is ignored, as
-// setUpProcess() does (platform/process_setup.h).
+// In: create() takes the DOS path of the file to replace, write() its new
+// bytes in any number of pieces, and commit() puts them in place; abandon()
+// or the destructor gives up instead. A symbolic link is followed (by root
+// only when it may be trusted, platform/path_walk.h) and its final target is
+// replaced; the link stays. Every call after that goes through the handle of
+// the target's directory and the target's name, so that nothing swapped on
+// the way since can redirect it.
+//
+// Out: until commit() succeeds the old file stays as it was. A file with
+// other hard links, or one in a directory that may not be written, is
+// rewritten in place under its exclusive lock, with the new bytes in a
+// journal beside it (platform/journal.h), and the old bytes are put back
+// when the rewrite fails part way; any other file is replaced by a new file
+// renamed over it, so that a run killed while it writes leaves the old file
+// and nothing else. "NUL" takes the bytes and discards them. Each failure is
+// a Status with the DOS error number and both paths.
+//
+// Before the file is touched, create() puts right what an earlier run was
+// cut off in: it finishes a journal's write under the file's lock (waited
+// for as platform/lock_wait.h says) and removes the new files earlier runs
+// left under their temporary names that are provably theirs. A recovery
+// that fails ends the run there.
+//
+// Assumes: SIGXFSZ is ignored, as setUpProcess() does
+// (platform/process_setup.h), so that a file size limit gives a failed write
+// (101) rather than the end of the process.
 class ReplacementFile {
  public:
   enum class NewFile { unnamedFirst, named };  // named: as without O_TMPFILE
 
-  explicit ReplacementFile(NewFile newFile = NewFile::unnamedFirst) : newFile_(newFile) {}
+  explicit ReplacementFile(NewFile newFile = NewFile::unnamedFirst)
+      : newFileKind_(newFile), newFile_(place_), inPlace_(place_) {}
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -49,50 +57,25 @@ class ReplacementFile {
   void abandon();
 
  private:
-  void removeLitter();
   Status recoverBeside();
-  Status recoverHeld();
-  Status keepOldBytes();
-  Status openNullDevice();
-  Status openNewFile();
-  Status openNamedFile(int attempt);
-  Status lockNewFile();
-  Status keepModeAndSync();
-  Status nameNewFile();
-  Status putInPlace();
-  Status openInPlace();
-  Status commitInPlace();
-  Status flushBuffer();
-  // A failure of the step named (for a refused access, the error line says
-  // which).
-  Status error(int code, Operation step = Operation::writing) const;
 
-  NewFile newFile_;
-  int fd_ = -1;
-  bool toNullDevice_ = false;
-  bool unnamed_ = false;  // made with O_TMPFILE, not linked yet
-  std::string buffer_;
-  std::string oldBytes_;  // in place: what to put back on a failure
-  bool keptOldBytes_ = false;
-  std::string dosPath_;
-  std::string hostPath_;
-  ReplacementTarget target_;
-  std::string tempName_;  // the new file's name in the target's directory until the rename
+  NewFile newFileKind_;
+  ReplacementPlace place_;
+  NewFileReplacement newFile_;    // when the target is renamed over, or NUL
+  InPlaceReplacement inPlace_;    // when the target is rewritten in place
 };
 
-// Takes the lock of the file that dosPath names, open for reading as
-// handle (hostPath for the error lines), and under it puts right what a
-// replacement of it was cut off in the middle of (a journal whose write it
-// finishes), before it is read; the lock is held for as long as the
-// handle is open. A failure is the run's end: the file may still wait for
-// the write.
+// Recovers a file before it is read. In: dosPath, the file it names open
+// for reading as handle, and hostPath for the error lines. Out: when the
+// name still names that regular file, its lock is taken (and held for as
+// long as the handle is open) and under it what a replacement of the file
+// was cut off in the middle of is put right (a journal whose write is
+// finished); else nothing is done. A failure is the run's end: the file may
+// still wait for the write.
 Status recoverOpenedFile(std::string_view dosPath, int handle, const std::string& hostPath);
 
-// The same for a file that is not read now: opened, recovered and closed.
-// A path that leads to no file that opens is no failure here.
-Status recoverReplacement(std::string_view dosPath);
-
-// Writes bytes as the whole new content of a file, through ReplacementFile.
+// Writes bytes as the whole new content of the file dosPath names, through
+// ReplacementFile: create(), one write() and commit().
 Status replaceFile(std::string_view dosPath, std::string_view bytes, PathStyle style = PathStyle::dos);
 
 #endif

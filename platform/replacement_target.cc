@@ -49,6 +49,10 @@ Status examineExisting(const PathWalk& walk, ReplacementTarget* target) {
 
 }  // namespace
 
+Status ReplacementPlace::error(int code, Operation step) const {
+  return Status::error(code, dosPath, hostPath).during(step);
+}
+
 int SideFiles::giveAway(int handle) const {
   return giveToOwner ? fileSystem().changeOwner(handle, owner, group) : 0;
 }

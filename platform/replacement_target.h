@@ -53,6 +53,19 @@ struct ReplacementTarget {
   SideFiles sideFiles;
 };
 
+// A replacement's target with the two paths its error lines name: the DOS
+// path as the caller gave it and the host path it maps to. The classes that
+// write the new bytes share one and read it only.
+struct ReplacementPlace {
+  std::string dosPath;
+  std::string hostPath;  // the DOS path's host path, kept after the target is let go
+  ReplacementTarget target;
+
+  // The error code for this place, as a failure of step (for a refused
+  // access, the error line says which).
+  Status error(int code, Operation step = Operation::writing) const;
+};
+
 // Finds the final target of dosPath, links followed (by root only when it
 // may trust them). Fails with 5 on a target that is not a regular file (a
 // device, a FIFO, a socket, a directory) and on one we may not write: a

@@ -74,8 +74,8 @@ std::vector<std::string> cutShortLines(std::string_view source) {
 TEST(CommentWraps, NoCommentLineOfTheTreeIsCutShort) {
   const fs::path root = VARNO_SOURCE_DIR;
   std::vector<std::string> found;
-  for (const char* folder :
-       {"console", "terminal", "platform", "board", "cli", "generator", "config", "tools", "tests", "bench", "fuzz"}) {
+  for (const char* folder : {"console", "terminal", "platform", "board", "cli", "generator", "config", "tools",
+                             "testing", "tests", "bench", "fuzz"}) {
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
       std::string extension = entry.path().extension().string();
       if (extension != ".h" && extension != ".cc") continue;

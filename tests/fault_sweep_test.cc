@@ -41,6 +41,7 @@
 #include "platform/text_file.h"
 #include "tests/helpers/board_bytes.h"
 #include "tests/helpers/scripted_keys.h"
+#include "testing/recover_replacement.h"
 #include "tests/helpers/temp_dir.h"
 #include "tests/helpers/watched_file_system.h"
 

@@ -32,6 +32,8 @@ const std::vector<FolderRule> kRules = {
     {"generator", {"board", "platform", "console"}, false},
     {"config", {"board", "platform", "console"}, false},
     {"tools", {"board", "platform", "console", "terminal", "cli"}, false},
+    // Test support, above the product: no program's folder names it.
+    {"testing", {"platform"}, false},
 };
 
 // A program's main.cc also opens the terminal and reads the command line.
@@ -153,6 +155,12 @@ TEST(IncludeRule, ForbiddenIncludesAreFoundAndAllowedOnesPass) {
       {"tools/varnoview.cc", "#include \"terminal/terminal.h\"", true},
       {"tools/mkbbs.cc", "#include \"generator/top_table.h\"", false},
       {"tests/any_test.cc", "#include \"generator/run.h\"", true},
+      {"tests/any_test.cc", "#include \"testing/memory_file_system.h\"", true},
+      {"platform/path_walk.cc", "#include \"testing/memory_file_system.h\"", false},
+      {"generator/run.cc", "#include \"testing/memory_file_system.h\"", false},
+      {"tools/mkbbs.cc", "#include \"testing/memory_file_system.h\"", false},
+      {"testing/memory_file_system.cc", "#include \"platform/host_names.h\"", true},
+      {"testing/memory_file_system.cc", "#include \"board/records.h\"", false},
   };
   for (const IncludeCase& c : cases) {
     EXPECT_EQ(brokenIncludes(c.file, c.line).empty(), c.allowed) << c.file << ": " << c.line;

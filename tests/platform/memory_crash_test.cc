@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/file_system_memory.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

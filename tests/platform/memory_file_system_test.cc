@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_memory.h"
+#include "testing/memory_file_system.h"
 #include "tests/helpers/temp_dir.h"
 
 namespace {

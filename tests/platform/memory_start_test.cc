@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/file_system_memory.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "platform/replacement_file.h"
 #include "tests/helpers/child.h"
 #include "tests/helpers/scripted_keys.h"
+#include "testing/recover_replacement.h"
 #include "tests/helpers/temp_dir.h"
 #include "tests/helpers/watched_file_system.h"
 

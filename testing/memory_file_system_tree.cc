@@ -8,8 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/file_system_memory.h"
-#include "platform/file_system_memory_nodes.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_file_system_nodes.h"
 #include "platform/host_names.h"
 
 namespace {

@@ -17,8 +17,8 @@
 //   files.setWorkingDirectory("/bbs");
 //   { UsingFileSystem using_(files); run(...); }
 //   files.readFile("/bbs/OUT/VARNO.ASC", &bulletin);
-#ifndef VARNO_PLATFORM_FILE_SYSTEM_MEMORY_H
-#define VARNO_PLATFORM_FILE_SYSTEM_MEMORY_H
+#ifndef VARNO_TESTING_MEMORY_FILE_SYSTEM_H
+#define VARNO_TESTING_MEMORY_FILE_SYSTEM_H
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -33,6 +33,12 @@
 #include <vector>
 
 #include "platform/file_system.h"
+
+// Defined in testing/memory_file_system_nodes.h, for the class's own files.
+struct MemoryNode;
+struct MemoryHandle;
+struct MemoryFound;
+struct MemoryStart;
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -144,9 +150,10 @@ class MemoryFileSystem : public FileSystem {
   void restart() { down_ = false; }
 
  private:
-  struct Node;
-  struct Handle;
-  struct Found;
+  using Node = MemoryNode;
+  using Handle = MemoryHandle;
+  using Found = MemoryFound;
+  using Start = MemoryStart;
 
   Node* newNode(mode_t type, mode_t mode);
   static void renew(Node* node);
@@ -180,7 +187,6 @@ class MemoryFileSystem : public FileSystem {
   void keepSurvivors(Node* directory, std::vector<Node*>* seen);
   void eachNameBelow(const Node& directory, std::string* path,
                      const std::function<void(const std::string&, uint64_t, uint64_t)>& take);
-  struct Start;
 
   std::vector<std::unique_ptr<Node>> nodes_;  // every node ever made, so links need no ownership
   std::vector<std::unique_ptr<Node>> spare_;  // those backToStart() dropped, made anew by newNode

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/file_system_memory.h"
-#include "platform/file_system_memory_nodes.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_file_system_nodes.h"
 
 void MemoryFileSystem::keepAsStart() {
   start_ = std::make_unique<Start>();

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_system_memory.h"
-#include "platform/file_system_memory_nodes.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_file_system_nodes.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // A replacement's new file: made without a name, named once it is whole and
 // on the disk, renamed over the old file, all in the target's directory.
+#include "platform/new_file_replacement.h"
+
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -11,16 +13,17 @@
 
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
+#include "platform/host_names.h"
 #include "platform/name_lookup.h"
 #include "platform/path_walk.h"
 #include "platform/process_setup.h"
 #include "platform/recovery_notes.h"
-#include "platform/replacement_file.h"
 #include "platform/whole_file.h"
 
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr size_t kWriteBufferSize = 1 << 16;
 
 // The errors of a file system (or a kernel) that cannot make a file without
 // a name.
@@ -40,29 +43,29 @@ std::string temporaryName(const std::string& name) {
 
 }  // namespace
 
-Status ReplacementFile::openNewFile() {
+Status NewFileReplacement::open(bool unnamedFirst) {
   FileSystem& files = fileSystem();
   // The name a file without a name is linked by goes through /proc.
-  if (newFile_ == NewFile::unnamedFirst && files.mayAccessAt(kWorkingDirectory, "/proc/self/fd", X_OK) == 0) {
-    int err = files.openAt(target_.directory.handle(), ".", OpenFor::newUnnamed, true, &fd_);
+  if (unnamedFirst && files.mayAccessAt(kWorkingDirectory, "/proc/self/fd", X_OK) == 0) {
+    int err = files.openAt(place_.target.directory.handle(), ".", OpenFor::newUnnamed, true, &fd_);
     if (err == 0) {
       unnamed_ = true;
       return lockNewFile();
     }
-    if (!noUnnamedFiles(err)) return error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
+    if (!noUnnamedFiles(err)) return place_.error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
   }
   return openNamedFile(0);
 }
 
 // The fallback: a named file beside the old one, removed on every failure
 // this program sees (but not after kill -9).
-Status ReplacementFile::openNamedFile(int attempt) {
-  std::string name = temporaryName(target_.name);
-  int err = fileSystem().openAt(target_.directory.handle(), name, OpenFor::newNamed, false, &fd_);
+Status NewFileReplacement::openNamedFile(int attempt) {
+  std::string name = temporaryName(place_.target.name);
+  int err = fileSystem().openAt(place_.target.directory.handle(), name, OpenFor::newNamed, false, &fd_);
   if (err == EEXIST && attempt + 1 < kNameAttempts) return openNamedFile(attempt + 1);
-  if (err != 0) return error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
+  if (err != 0) return place_.error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
   tempName_ = name;
-  if (int given = target_.sideFiles.giveAway(fd_)) return error(dosErrorFromErrno(given, true));
+  if (int given = place_.target.sideFiles.giveAway(fd_)) return place_.error(dosErrorFromErrno(given, true));
   return lockNewFile();
 }
 
@@ -70,9 +73,9 @@ Status ReplacementFile::openNamedFile(int attempt) {
 // litter. A file system without locks gives every run the same answer, and
 // no sweep removes anything there; a lock someone else already holds on a
 // file just made means it is not ours alone.
-Status ReplacementFile::lockNewFile() {
+Status NewFileReplacement::lockNewFile() {
   int err = fileSystem().tryLock(fd_);
-  if (err == EWOULDBLOCK) return error(kAccessDenied);
+  if (err == EWOULDBLOCK) return place_.error(kAccessDenied);
   return Status::success();
 }
 
@@ -91,29 +94,24 @@ bool isTemporaryName(std::string_view entry, std::string_view name) {
 
 }  // namespace
 
-// A new file an earlier run was killed with before it was renamed: ours (a
-// regular file of one link, owned as side files are, platform/
-// replacement_target.h), and not locked, as it would be by a run that is
-// still writing it. One under the name's pattern that is not ours is left
-// with a warning.
 // The directory's names are read for it, unless a lookup in this run read
 // them already and the directory is unchanged since (a crowded data
 // directory that is the bulletin's too): litter is older than the run.
-void ReplacementFile::removeLitter() {
-  if (!target_.sideFiles.allowed) return;
+void removeNewFileLitter(const ReplacementTarget& target) {
+  if (!target.sideFiles.allowed) return;
   FileSystem& files = fileSystem();
-  int directory = target_.directory.handle();
+  int directory = target.directory.handle();
   std::vector<std::string> litter;
-  const DirectoryListing* kept = keptNames(target_.directory);
+  const DirectoryListing* kept = keptNames(target.directory);
   if (kept && kept->unchanged(directory)) {
     kept->forEachName([&](std::string_view entry) {
-      if (isTemporaryName(entry, target_.name)) litter.emplace_back(entry);
+      if (isTemporaryName(entry, target.name)) litter.emplace_back(entry);
     });
   } else {
     int listing;
     if (files.openAt(directory, ".", OpenFor::listing, true, &listing) != 0) return;
     files.readNames(listing, [&](const char* entry) {
-      if (isTemporaryName(entry, target_.name)) litter.emplace_back(entry);
+      if (isTemporaryName(entry, target.name)) litter.emplace_back(entry);
     });
     files.close(listing);
   }
@@ -125,8 +123,8 @@ void ReplacementFile::removeLitter() {
       files.close(handle);
       continue;
     }
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !target_.sideFiles.owns(info.st_uid)) {
-      noteRecovery(RecoveryNote::kNotOursLeft, PathWalk::placeHostPath(target_.directory, name));
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !target.sideFiles.owns(info.st_uid)) {
+      noteRecovery(RecoveryNote::kNotOursLeft, PathWalk::placeHostPath(target.directory, name));
     } else if (files.tryLock(handle) == 0) {
       files.removeAt(directory, name);
     }
@@ -140,11 +138,11 @@ void ReplacementFile::removeLitter() {
 // file gets the usual bits of a new file. Only root may give a file away,
 // and not on every file system; where it cannot, the new file stays ours,
 // which is no failure. Its bytes are on the disk before it has a name.
-Status ReplacementFile::keepModeAndSync() {
+Status NewFileReplacement::keepModeAndSync() {
   FileSystem& files = fileSystem();
   mode_t mode;
-  if (target_.exists) {
-    const struct stat& old = target_.old;
+  if (place_.target.exists) {
+    const struct stat& old = place_.target.old;
     mode = old.st_mode & 0777;
     if (old.st_uid != runUser() || old.st_gid != runGroup()) {
       files.changeOwner(fd_, old.st_uid, old.st_gid);
@@ -152,37 +150,89 @@ Status ReplacementFile::keepModeAndSync() {
   } else {
     mode = 0666 & ~files.creationMask();
   }
-  if (files.changeMode(fd_, mode) != 0 || files.sync(fd_) != 0) return error(kDiskWriteError);
+  if (files.changeMode(fd_, mode) != 0 || files.sync(fd_) != 0) return place_.error(kDiskWriteError);
   return Status::success();
 }
 
 // Links the file without a name to a temporary name beside the target; only
 // a whole file is ever seen under a name.
-Status ReplacementFile::nameNewFile() {
+Status NewFileReplacement::nameNewFile() {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = temporaryName(target_.name);
-    int err = fileSystem().linkUnnamed(fd_, target_.directory.handle(), name);
+    std::string name = temporaryName(place_.target.name);
+    int err = fileSystem().linkUnnamed(fd_, place_.target.directory.handle(), name);
     if (err == 0) {
       tempName_ = name;
       unnamed_ = false;
       return Status::success();
     }
-    if (err != EEXIST) return error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
+    if (err != EEXIST) return place_.error(dosErrorFromErrno(err, true), Operation::makingNewFileIn);
   }
-  return error(kAccessDenied, Operation::makingNewFileIn);
+  return place_.error(kAccessDenied, Operation::makingNewFileIn);
 }
 
 // The rename, then the directory synced so that the new name survives a
 // crash of the machine, not only of the program.
-Status ReplacementFile::putInPlace() {
+Status NewFileReplacement::putInPlace() {
   FileSystem& files = fileSystem();
-  int directory = target_.directory.handle();
-  int err = files.renameAt(directory, tempName_, directory, target_.name);
-  if (err != 0) return error(dosErrorFromErrno(err, true), Operation::renamingOver);
+  int directory = place_.target.directory.handle();
+  int err = files.renameAt(directory, tempName_, directory, place_.target.name);
+  if (err != 0) return place_.error(dosErrorFromErrno(err, true), Operation::renamingOver);
   tempName_.clear();
   bool opened;
   err = syncDirectory(directory, &opened);
   // A directory that cannot be opened for its sync: in place already,
   // nothing left to undo.
-  return err == 0 || !opened ? Status::success() : error(kDiskWriteError);
+  return err == 0 || !opened ? Status::success() : place_.error(kDiskWriteError);
+}
+
+// Bytes written to NUL are discarded.
+Status NewFileReplacement::openNullDevice() {
+  int err = fileSystem().openAt(kWorkingDirectory, kNullDevice, OpenFor::writing, true, &fd_);
+  if (err != 0) return place_.error(dosErrorFromErrno(err, true));
+  toNullDevice_ = true;
+  return Status::success();
+}
+
+Status NewFileReplacement::flushBuffer() {
+  if (int err = writeWhole(fd_, buffer_)) {
+    int code = dosErrorFromErrno(err, true);
+    return place_.error(code == kAccessDenied ? code : kDiskWriteError);
+  }
+  buffer_.clear();
+  return Status::success();
+}
+
+Status NewFileReplacement::write(std::string_view bytes) {
+  if (fd_ < 0) return place_.error(kDiskWriteError);
+  buffer_.append(bytes);
+  if (buffer_.size() < kWriteBufferSize) return Status::success();
+  return flushBuffer();
+}
+
+// The temporary name, if any, stays on a failure for abandon() to remove.
+Status NewFileReplacement::commit() {
+  if (fd_ < 0) return place_.error(kDiskWriteError);
+  Status status = flushBuffer();
+  if (status.ok() && !toNullDevice_) status = keepModeAndSync();
+  // A file without a name is renamed into place as soon as it has one, so
+  // that its temporary name lives for two system calls only.
+  bool linked = status.ok() && unnamed_;
+  if (linked) status = nameNewFile();
+  if (linked && status.ok()) status = putInPlace();
+  int closed = fileSystem().close(fd_);
+  fd_ = -1;
+  if (status.ok() && closed != 0) status = place_.error(kDiskWriteError);
+  if (status.ok() && !toNullDevice_ && !linked) status = putInPlace();
+  if (status.ok()) tempName_.clear();
+  return status;
+}
+
+void NewFileReplacement::abandon() {
+  FileSystem& files = fileSystem();
+  if (fd_ >= 0) files.close(fd_);
+  fd_ = -1;
+  if (!tempName_.empty()) files.removeAt(place_.target.directory.handle(), tempName_);
+  tempName_.clear();
+  buffer_.clear();
+  toNullDevice_ = unnamed_ = false;
 }
