@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/records.h"
+#include "platform/journal.h"
 #include "platform/name_lookup.h"
 
 
@@ -132,7 +133,8 @@ bool isLeftOver(std::string_view path) {
   constexpr std::string_view kTemporary = ".new-";
   bool temporary = name.size() > kTemporary.size() + 6 &&
                    name.substr(name.size() - 6 - kTemporary.size(), kTemporary.size()) == kTemporary;
-  return temporary || name.ends_with("-journal");
+  // A journal is its file's name and the suffix journalName adds to any.
+  return temporary || name.ends_with(journalName(""));
 }
 
 std::string boardName(FuzzInput& in) {
