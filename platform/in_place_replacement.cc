@@ -62,7 +62,7 @@ Status InPlaceReplacement::keepOldBytes() {
 // the old bytes back, but a kill or a crash in the rewrite can leave the
 // file short (docs/reliability.md). Something at the journal's name that
 // recovery left (not ours) ends the run before the file is touched.
-// Closing the file lets the lock go.
+// Closing the file, after the journal is removed, lets the lock go.
 Status InPlaceReplacement::commit() {
   if (fd_ < 0) return place_.error(kDiskWriteError);
   const DirectoryHandle& directory = place_.target.directory;
@@ -91,10 +91,14 @@ Status InPlaceReplacement::commit() {
   err = rewriteWhole(fd_, buffer_);
   // What can be put back, is; then the journal has nothing left to finish.
   bool putBack = err != 0 && keptOldBytes_ && rewriteWhole(fd_, oldBytes_) == 0;
+  // The journal goes while the lock is still held: a run that takes the
+  // lock next must find no journal of this write, or it would take it for a
+  // stale one and remove it, and this run's removal could then remove the
+  // live journal of that run's own write. One that cannot be removed now is
+  // found stale by the next run.
+  if (journal && (err == 0 || putBack)) removeJournal(directory, place_.target.name);
   int closed = fileSystem().close(fd_);
   fd_ = -1;
-  // A journal that cannot be removed now is found stale by the next run.
-  if (journal && (err == 0 || putBack)) removeJournal(directory, place_.target.name);
   int code = err == 0 ? kOk : dosErrorFromErrno(err, true);
   if (code == kOk && closed != 0) code = kDiskWriteError;
   if (code != kOk && code != kAccessDenied) code = kDiskWriteError;

@@ -600,6 +600,9 @@ TEST_P(SecondProgram, ASecondProgramAtEachCall) {
       ++endings[second.code];
       EXPECT_TRUE(second.ok() || second.code == kLockViolation) << what << ": " << second.message("varno");
       EXPECT_EQ(board_->read(GetParam().written[0]), before) << what << ": varno changed the file";
+      // Whatever a live save has beside the file is seen under its lock
+      // only: never a stale journal to remove, nor one to leave.
+      EXPECT_TRUE(takeRecoveryNotes().empty()) << what << ": varno found a journal of the live save";
       return 0;
     });
     EXPECT_TRUE(first.status.ok()) << what << ": " << first.status.message("varnocfg");
