@@ -36,8 +36,12 @@ std::string localeCodeset() {
   return codeset;
 }
 
+// The terminal's entry is read only where a terminal is there to use it:
+// the screen's set serves descriptors that are terminals only, and the keys
+// a terminal's input only. A nightly run into a pipe reads no terminfo file.
 TerminalCharsets TerminalCharsets::atStart() {
-  return TerminalCharsets(localeCodeset(), readTerminfo(getenv("TERM")));
+  bool aTerminal = isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+  return TerminalCharsets(localeCodeset(), aTerminal ? readTerminfo(getenv("TERM")) : TerminfoEntry{});
 }
 
 TerminalCharsets::TerminalCharsets(std::string codeset, TerminfoEntry entry)
