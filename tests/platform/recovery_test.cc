@@ -240,11 +240,8 @@ TEST_F(Recovery, AFailedRecoveryEndsTheRunBeforeTheFileIsRead) {
     });
     ConfigResult result;
     {
-      bbs::InDirectory here(board.path());
       UsingFileSystem using_(failing);
-      ScriptedKeys keys("C5\rS");
-      Console console(&keys);
-      result = runConfigProgram(console);
+      result = runScripted(board.path(), "C5\rS").result;
     }
     EXPECT_TRUE(failed) << c.what;
     EXPECT_NE(result.exitStatus, 0) << c.what;
@@ -277,11 +274,8 @@ TEST_F(Recovery, TheSaveReadsItsOldNamesUnderItsOwnLock) {
     });
     ConfigResult result;
     {
-      bbs::InDirectory here(board.path());
       UsingFileSystem using_(planting);
-      ScriptedKeys keys("C7\rS");
-      Console console(&keys);
-      result = runConfigProgram(console);
+      result = runScripted(board.path(), "C7\rS").result;
     }
     if (planted) {
       EXPECT_EQ(result.exitStatus, kAccessDenied);
