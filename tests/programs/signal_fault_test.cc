@@ -183,8 +183,12 @@ TEST_P(KillTest, LeavesTheOldFileAndNothingElse) {
   std::string replaced = dir / c.replaced;
   std::string directory = replaced.substr(0, replaced.find_last_of('/') + 1);
 
+  // The bulletin's new file lives without a name for one write and one
+  // sync only, so on a fast disk most runs end before the poll sees it (one
+  // in about thirty was caught in a fresh Debian root). The attempts stop at
+  // the first catch; the bound makes 400 misses in a row unlikely.
   bool caught = false;
-  for (int attempt = 0; attempt < 50 && !caught; ++attempt) {
+  for (int attempt = 0; attempt < 400 && !caught; ++attempt) {
     PtyChild child;
     ASSERT_TRUE(child.start(bbs::programPath(c.program), dir.path(), true));
     if (*c.keys) {
